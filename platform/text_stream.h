@@ -1,0 +1,173 @@
+// DOS text-mode streams on any operating system.
+//
+// The programs were written for a platform whose text streams drop every CR,
+// stop at the first Ctrl-Z and turn each LF written into CR LF. These classes
+// do that work themselves on top of large buffers, so behaviour does not depend
+// on the host's C library and the per-byte path is a pointer compare.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+inline constexpr int kCtrlZ = 26;
+inline constexpr int kCarriageReturn = 13;
+/// What get() returns when nothing more is there (never a byte value).
+inline constexpr int kEndOfInput = 256;
+
+/// Text-mode input: bytes 0..255 with CR removed, ending at Ctrl-Z or the end of
+/// the source. The end indication is set by the read that finds nothing, and
+/// one byte of push-back clears it again.
+class TextInput {
+ public:
+  virtual ~TextInput() = default;
+  TextInput(const TextInput&) = delete;
+  TextInput& operator=(const TextInput&) = delete;
+
+  /// The next byte, or kEndOfInput (and atEnd() becomes true).
+  int get() {
+    if (cur_ != end_) return *cur_++;
+    return getSlow();
+  }
+
+  /// Pushes one byte back; the next get() returns it and atEnd() is false.
+  void unget(int c) {
+    // Every buffer keeps one byte of headroom before its data and cur_ never
+    // moves below it, so the pushed byte always has a place.
+    *--cur_ = static_cast<unsigned char>(c);
+    atEnd_ = false;
+  }
+
+  bool atEnd() const { return atEnd_; }
+  /// A read of the underlying source failed; input ended early.
+  bool failed() const { return failed_; }
+
+  /// The bytes buffered and not yet taken, for scanners that work in bulk.
+  /// Empty means: call get() (which refills or reports the end).
+  std::string_view buffered() const {
+    return {reinterpret_cast<const char*>(cur_), static_cast<std::size_t>(end_ - cur_)};
+  }
+  /// Takes n bytes of buffered() as read.
+  void skip(std::size_t n) { cur_ += n; }
+
+ protected:
+  explicit TextInput(std::size_t capacity);
+  /// Reads raw bytes into dst; returns 0 at the end of the source or on error
+  /// (then sets failed_).
+  virtual std::size_t readRaw(unsigned char* dst, std::size_t capacity) = 0;
+  bool failed_ = false;
+
+ private:
+  int getSlow();
+  bool refill();
+
+  std::vector<unsigned char> buffer_;  // buffer_[0] is push-back headroom
+  unsigned char* cur_ = nullptr;
+  unsigned char* end_ = nullptr;
+  bool atEnd_ = false;
+  bool sawCtrlZ_ = false;  // nothing after a Ctrl-Z is ever delivered
+};
+
+/// Text-mode output: each LF becomes CR LF. Errors of writing and closing are
+/// sticky and looked at once, by whoever reports completion.
+class TextOutput {
+ public:
+  virtual ~TextOutput() = default;
+  TextOutput(const TextOutput&) = delete;
+  TextOutput& operator=(const TextOutput&) = delete;
+
+  void put(int c) {
+    if (end_ - cur_ < 2) flushBuffer();
+    if (c == '\n') *cur_++ = kCarriageReturn;
+    *cur_++ = static_cast<unsigned char>(c);
+  }
+  /// Writes a run of bytes, each LF as CR LF.
+  void write(std::string_view text);
+  /// Writes n copies of c (c is not LF).
+  void fill(int c, std::size_t n);
+
+  /// Hands everything buffered to the destination.
+  void flush() { flushBuffer(); }
+  /// True once any write (or flush or close) has failed.
+  bool failed() const { return failed_; }
+
+ protected:
+  explicit TextOutput(std::size_t capacity);
+  /// Writes raw bytes; returns false on failure.
+  virtual bool writeRaw(const unsigned char* data, std::size_t size) = 0;
+  bool failed_ = false;
+
+ private:
+  void flushBuffer();
+
+  std::vector<unsigned char> buffer_;
+  unsigned char* cur_ = nullptr;
+  unsigned char* end_ = nullptr;
+};
+
+/// Reads a file opened in binary mode.
+class DosFileInput final : public TextInput {
+ public:
+  /// Opens name for reading; isOpen() tells whether that worked and it is no
+  /// directory (a directory opens on some systems but is no text file).
+  explicit DosFileInput(const std::string& name);
+  ~DosFileInput() override;
+  bool isOpen() const { return file_ != nullptr; }
+  /// Device and inode of the open file, to recognise it under another name.
+  bool identity(std::uint64_t& device, std::uint64_t& inode) const;
+  void close();
+
+ private:
+  std::size_t readRaw(unsigned char* dst, std::size_t capacity) override;
+  std::FILE* file_ = nullptr;
+};
+
+/// Writes a file created (or emptied) in binary mode.
+class DosFileOutput final : public TextOutput {
+ public:
+  explicit DosFileOutput(const std::string& name);
+  ~DosFileOutput() override;
+  bool isOpen() const { return file_ != nullptr; }
+  /// Flushes and closes; returns false if that or any earlier write failed.
+  bool close();
+
+ private:
+  bool writeRaw(const unsigned char* data, std::size_t size) override;
+  std::FILE* file_ = nullptr;
+};
+
+/// Text-mode input over bytes in memory (tests, fuzzing, benchmarks).
+class StringInput final : public TextInput {
+ public:
+  explicit StringInput(std::string_view bytes, std::size_t chunk = 1 << 16);
+
+ private:
+  std::size_t readRaw(unsigned char* dst, std::size_t capacity) override;
+  std::string_view rest_;
+};
+
+/// Text-mode output into memory.
+class StringOutput final : public TextOutput {
+ public:
+  StringOutput();
+  /// Everything written so far, CR LF line ends included.
+  const std::string& text() {
+    flush();
+    return text_;
+  }
+
+ private:
+  bool writeRaw(const unsigned char* data, std::size_t size) override;
+  std::string text_;
+};
+
+/// Whether a path names the given device and inode (it exists and is that file).
+bool isSameFile(const std::string& path, std::uint64_t device, std::uint64_t inode);
+
+}  // namespace platform
