@@ -1,0 +1,46 @@
+// Runs a built program as a whole process, the way a user at a console would,
+// and captures what it writes, for byte-for-byte checks.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+struct RunResult {
+  std::string console;  // everything written to standard output
+  int exitStatus = -1;  // -1 when the process did not exit normally
+};
+
+struct RunOptions {
+  std::string workingDirectory;  // empty: the current one
+  long fileSizeLimit = -1;       // bytes for RLIMIT_FSIZE (SIGXFSZ ignored); -1: none
+};
+
+/// Runs program with args (argv[0] is the program itself), standard input empty.
+RunResult runProgram(const std::string& program, const std::vector<std::string>& args,
+                     const RunOptions& options = {});
+
+/// A fresh, empty directory under the test temporary folder, removed on destruction.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+/// Whole-file helpers (binary: bytes as they are).
+std::string readFile(const std::string& path);
+void writeFile(const std::string& path, const std::string& bytes);
+bool fileExists(const std::string& path);
+
+/// Converts code page 866 expectations written as UTF-8 in the tests.
+std::string cp866(const std::string& utf8);
+
+}  // namespace testsupport
