@@ -52,19 +52,25 @@ std::optional<std::string> toCp866(std::string_view utf8);
 
 /// A console text fixed at compile time: a UTF-8 literal that becomes code page
 /// 866 while the program is compiled, so a character without such a byte stops
-/// the build rather than a run.
+/// the build rather than a run. N is the room for its bytes; a lone text takes
+/// the literal's size, the rows of a table share one large enough for all.
 template <std::size_t N>
 struct Cp866Text {
   char bytes[N]{};
   std::size_t size = 0;
 
-  consteval Cp866Text(const char (&utf8)[N]) {  // NOLINT: implicit on purpose
+  template <std::size_t M>
+  consteval Cp866Text(const char (&utf8)[M]) {  // NOLINT: implicit on purpose
+    static_assert(M <= N, "text does not fit");
     bool ok = true;
-    size = utf8ToCp866(std::string_view(utf8, N - 1), bytes, ok);
+    size = utf8ToCp866(std::string_view(utf8, M - 1), bytes, ok);
     if (!ok) throw "text has a character that code page 866 lacks";
   }
   constexpr std::string_view view() const { return {bytes, size}; }
   constexpr operator std::string_view() const { return view(); }  // NOLINT
 };
+
+template <std::size_t M>
+Cp866Text(const char (&)[M]) -> Cp866Text<M>;
 
 }  // namespace platform

@@ -1,0 +1,56 @@
+// Character classes of the scanner and the keyword table.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "platform/text_stream.h"
+
+namespace kivra {
+
+enum CharClass : std::uint8_t {
+  kSpace = 1,
+  kWordStart = 2,
+  kWordPart = 4,
+  kGroupOperator = 8,
+  kQuote = 16,
+};
+
+// One entry more than the byte values: kEndOfInput (256) has no class, so a
+// test of the end needs no branch of its own.
+constexpr std::array<std::uint8_t, 257> makeCharClasses() {
+  std::array<std::uint8_t, 257> table{};
+  for (int c : {' ', '\t', '\n', '\v', '\f', '\r'}) table[static_cast<std::size_t>(c)] |= kSpace;
+  auto word = [&](int first, int last) {
+    for (int c = first; c <= last; ++c) table[static_cast<std::size_t>(c)] |= kWordStart | kWordPart;
+  };
+  word('0', '9');
+  word('A', 'Z');
+  word('a', 'z');
+  word('_', '_');
+  table['.'] |= kWordPart;  // goes on inside a word, never begins one
+  for (int c = 33; c <= 39; ++c) table[static_cast<std::size_t>(c)] |= kGroupOperator;
+  for (int c = 42; c <= 47; ++c) table[static_cast<std::size_t>(c)] |= kGroupOperator;
+  for (int c : {'<', '>', '^', '|'}) table[static_cast<std::size_t>(c)] |= kGroupOperator;
+  table['\''] |= kQuote;
+  table['"'] |= kQuote;
+  return table;  // 0x80..0xFF keep no class: code page 866 letters are not words
+}
+inline constexpr auto charClasses = makeCharClasses();
+static_assert(platform::kEndOfInput == 256);
+
+inline bool hasClass(int c, CharClass cls) { return (charClasses[static_cast<std::size_t>(c)] & cls) != 0; }
+
+/// Words that open a statement header; searched as written, case counts.
+inline constexpr std::array<std::string_view, 8> keywordTable = {
+    "for", "while", "do", "if", "switch", "else", "case", "default",
+};
+
+inline bool isKeyword(std::string_view word) {
+  for (std::string_view k : keywordTable)
+    if (k == word) return true;
+  return false;
+}
+
+}  // namespace kivra

@@ -1,0 +1,61 @@
+// KIVRA: formats one C or C++ source file into a copy beside it.
+#include <string_view>
+#include <vector>
+
+#include "formatter/command_line.h"
+#include "formatter/console_texts.h"
+#include "formatter/layout.h"
+#include "platform/console.h"
+#include "platform/text_stream.h"
+
+int main(int argc, char** argv) {
+  namespace texts = kivra::texts;
+  platform::Console console;
+  console.putLine(texts::kTitle);
+  console.putLine(texts::kAuthor);
+  console.putLine("");
+
+  std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  kivra::CommandLine commandLine = kivra::parseCommandLine(args);
+  // No argument at all, or only options: nothing to format, so say how.
+  if (!commandLine.inputName) {
+    for (const auto& line : texts::kUsage) console.putLine(line);
+    return 0;
+  }
+  const std::string& inputName = *commandLine.inputName;
+
+  platform::DosFileInput in(inputName);
+  if (!in.isOpen()) {
+    console.putFormatted(texts::kOpenFailure, inputName);
+    return 0;
+  }
+
+  // Opening the output empties it: if it is the source under this or any
+  // other name (an earlier run's output, a link), the source would be lost.
+  std::string outputName = kivra::makeOutputName(inputName);
+  std::uint64_t device = 0, inode = 0;
+  if (outputName == inputName ||
+      (in.identity(device, inode) && platform::isSameFile(outputName, device, inode))) {
+    console.putLineFormatted(texts::kSameFile, outputName);
+    return 0;
+  }
+  platform::DosFileOutput out(outputName);
+  if (!out.isOpen()) {
+    console.putFormatted(texts::kOpenFailure, outputName);
+    return 0;
+  }
+
+  kivra::formatFile(in, out, commandLine.options);
+
+  bool readFailed = in.failed();
+  in.close();
+  bool written = out.close();
+  if (readFailed) {
+    console.putLineFormatted(texts::kReadFailure, inputName);
+  } else if (!written) {
+    console.putLineFormatted(texts::kWriteFailure, outputName);
+  } else {
+    console.putLine(texts::kDone);
+  }
+  return 0;
+}

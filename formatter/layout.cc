@@ -1,0 +1,254 @@
+#include "formatter/layout.h"
+
+#include "platform/conversions.h"
+
+namespace kivra {
+
+using platform::toInt16;
+
+std::int16_t formatFile(platform::TextInput& in, platform::TextOutput& out, const FormatterOptions& options) {
+  TokenState state;
+  Scanner scanner(in, options, state);
+  LayoutEngine engine(out, scanner, state, options);
+  engine.run();
+  return 1;
+}
+
+void LayoutEngine::put(int c) {
+  out.put(c);
+  outColumn = toInt16(outColumn + 1);
+}
+
+void LayoutEngine::putText(std::string_view text) {
+  out.write(text);
+  // Every character counts one column, a TAB or line feed inside a token too.
+  outColumn = toInt16(outColumn + static_cast<long long>(text.size()));
+}
+
+void LayoutEngine::putSpaces(std::int16_t untilColumn) {
+  if (outColumn >= untilColumn) return;
+  out.fill(' ', static_cast<std::size_t>(untilColumn - outColumn));
+  outColumn = untilColumn;
+}
+
+void LayoutEngine::writeIndentUnit() {
+  if (options.indentSpaces == 0) {
+    out.put('\t');
+    // A TAB counts tabWidth wherever it stands: there are no tab stops.
+    outColumn = toInt16(outColumn + options.tabWidth);
+  } else {
+    out.fill(' ', static_cast<std::size_t>(options.indentSpaces));
+    outColumn = toInt16(outColumn + options.indentSpaces);
+  }
+}
+
+void LayoutEngine::writeToken(bool dropIndent) {
+  if (pendingIndent && !dropIndent) writeIndentUnit();
+  pendingIndent = false;
+  putText(state.tokenText);
+}
+
+void LayoutEngine::breakLine(std::int16_t levels, std::int16_t sameLine) {
+  if (!state.pendingComments.empty()) writeComment();
+  if (sameLine == 0) {
+    out.put('\n');
+    outColumn = 0;
+  }
+  for (int units = levels + sameLine - 1; units > 0; --units) writeIndentUnit();
+  // Only a depth of exactly 0 owes nothing; a negative one still owes a unit.
+  if (levels != 0 && sameLine == 0) pendingIndent = true;
+}
+
+void LayoutEngine::writeComment() {
+  const PendingComments& comments = state.pendingComments;
+  for (std::size_t i = 0; i < comments.size(); ++i) {
+    // A "//" comment runs to the end of its output line: whatever follows it
+    // there would become part of it, so the next comment starts a new line.
+    if (i > 0 && comments[i - 1].commentKind != COMMENT_BLOCK) {
+      out.put('\n');
+      outColumn = 0;
+    }
+    writeOneComment(comments[i]);
+  }
+  state.pendingComments.clear();
+}
+
+void LayoutEngine::writeOneComment(const PendingComment& comment) {
+  switch (comment.commentKind) {
+    case COMMENT_BLOCK:
+      // Written where the output stands; the column count ignores it.
+      out.write(comment.commentText);
+      return;
+    case COMMENT_OWN_LINE:
+      // Column 0 whatever the depth; a line of indentation alone stays so.
+      if (outColumn != 0) {
+        out.put('\n');
+        outColumn = 0;
+      }
+      break;
+    case COMMENT_TRAILING:
+      putSpaces(toInt16(options.commentColumn - 1));
+      break;
+    case COMMENT_NONE:
+      return;
+  }
+  fillWords(comment.commentText, comment.commentKind);
+}
+
+void LayoutEngine::continueComment(CommentKind kind) {
+  out.put('\n');
+  outColumn = 0;
+  if (kind == COMMENT_TRAILING) putSpaces(toInt16(options.commentColumn - 1));
+  out.write("//");
+  outColumn = toInt16(outColumn + 2);
+}
+
+void LayoutEngine::fillWords(std::string_view text, CommentKind kind) {
+  // Words are runs of anything but space and TAB; exactly one separator after
+  // each word is consumed, so k separators in a row leave k - 1 empty words.
+  bool freshLine = true;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    std::size_t end = text.find_first_of(" \t", pos);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view word = text.substr(pos, end - pos);
+    // A word is never split: on a fresh line it goes out whatever its length.
+    if (!freshLine && static_cast<long long>(word.size()) + outColumn >= options.commentMargin) {
+      continueComment(kind);
+      freshLine = true;
+    }
+    putText(word);
+    put(' ');
+    freshLine = false;
+    pos = end == text.size() ? end : end + 1;
+  }
+}
+
+void LayoutEngine::run() {
+  LoopState s;
+  for (;;) {
+    TokenKind kind = scanner.nextToken();
+    switch (kind) {
+      case TK_EOF:
+        // A comment still waiting is the user's text: it ends the output as
+        // writeComment writes it, with no line end added.
+        if (!state.pendingComments.empty()) writeComment();
+        return;
+      case TK_KEYWORD: onKeyword(s); break;
+      case TK_OPEN: onOpen(s); break;
+      case TK_CLOSE: onClose(s); break;
+      case TK_END: onEnd(s); break;
+      case TK_WORD: onWord(s); break;
+      case TK_NEWLINE: onNewline(s); break;
+      default:
+        s.lineBroken = false;
+        writeToken(false);
+        break;
+    }
+  }
+}
+
+void LayoutEngine::onKeyword(LoopState& s) {
+  s.lineBroken = false;
+  writeToken(false);  // the keyword's text ends in its space
+  TokenKind next = readAhead();
+  // Only one group or word stays on the keyword's line.
+  if (next == TK_GROUP || next == TK_WORD) {
+    writeToken(false);
+    next = readAhead();
+  }
+  if (next == TK_NEWLINE) next = readAhead();  // one line end after a header is dropped
+  if (next == TK_OPEN) {
+    // A braced body under unbraced headers: all of them become one level.
+    if (s.openHeaders != 0) {
+      s.openHeaders = 0;
+      s.promotedLevels = toInt16(s.promotedLevels + 1);
+      s.level = toInt16(s.level + 1);
+    }
+    if (options.braceStyle != 2) {
+      breakLine(s.level, 0);
+      s.lineBroken = true;
+    }
+  } else if (next != TK_END) {
+    // The unbraced body starts a new line, one unit deeper per open header.
+    s.openHeaders = toInt16(s.openHeaders + 1);
+    breakLine(toInt16(s.level + s.openHeaders), 0);
+    s.lineBroken = true;
+  }
+  handBack(next);
+}
+
+void LayoutEngine::onOpen(LoopState& s) {
+  s.openHeaders = 0;
+  if (!s.lineBroken && options.braceStyle != 2) breakLine(s.level, 0);
+  if (options.braceStyle == 3) breakLine(1, 1);
+  writeToken(false);
+  s.level = toInt16(s.level + 1);
+  breakLine(s.level, 0);
+  s.lineBroken = true;
+  TokenKind next = readAhead();
+  if (next == TK_NEWLINE) next = readAhead();
+  handBack(next);
+}
+
+void LayoutEngine::onClose(LoopState& s) {
+  if (!s.lineBroken) breakLine(s.level, 0);
+  s.lineBroken = true;
+  s.openHeaders = 0;
+  // Under style 3 the "}" keeps the owed unit and stands with its block.
+  writeToken(options.braceStyle != 3);
+  TokenKind next = readAhead();
+  if (next == TK_END) {  // "};" stays together
+    writeToken(false);
+    next = readAhead();
+  }
+  if (next == TK_NEWLINE) next = readAhead();
+  handBack(next);
+  s.level = toInt16(s.level - (s.promotedLevels + 1));
+  s.promotedLevels = 0;
+  breakLine(s.level, 0);
+  s.lineBroken = true;
+}
+
+void LayoutEngine::onEnd(LoopState& s) {
+  s.lineBroken = false;
+  s.openHeaders = 0;
+  writeToken(false);
+  TokenKind next = readAhead();
+  if (options.joinStatements == 0 || next == TK_KEYWORD || next == TK_CLOSE) {
+    if (!(options.braceStyle == 2 && next == TK_OPEN)) {
+      breakLine(s.level, 0);
+      s.lineBroken = true;
+    }
+  }
+  if (next == TK_NEWLINE && options.joinStatements == 0) next = readAhead();
+  handBack(next);
+}
+
+void LayoutEngine::onWord(LoopState& s) {
+  s.lineBroken = false;
+  writeToken(false);
+  TokenKind next = readAhead();
+  if (next == TK_WORD || next == TK_KEYWORD) put(' ');
+  handBack(next);
+}
+
+void LayoutEngine::onNewline(LoopState& s) {
+  s.openHeaders = 0;
+  bool breakDone = false;
+  if (!state.pendingComments.empty()) {
+    breakLine(s.level, 0);
+    breakDone = true;
+  }
+  TokenKind next = readAhead();
+  // Under style 2 a "{" on the next line joins the line before it.
+  if (options.braceStyle == 2 && next == TK_OPEN) {
+    handBack(next);
+    return;
+  }
+  if (!breakDone) breakLine(s.level, 0);
+  s.lineBroken = true;
+  handBack(next);
+}
+
+}  // namespace kivra

@@ -1,0 +1,71 @@
+// The layout engine: tokens in, the re-laid-out text out.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "formatter/scanner.h"
+#include "formatter/token.h"
+#include "platform/text_stream.h"
+
+namespace kivra {
+
+/// Lays out the whole of in and writes it to out; returns 1 (there is no
+/// failure path: any bytes give tokens). Holds no state between calls.
+std::int16_t formatFile(platform::TextInput& in, platform::TextOutput& out, const FormatterOptions& options);
+
+/// The writer of line ends, indentation, tokens and comments; also the main
+/// loop's handlers, one per token kind.
+class LayoutEngine {
+ public:
+  LayoutEngine(platform::TextOutput& output, Scanner& tokenScanner, TokenState& tokenState,
+               const FormatterOptions& formatterOptions)
+      : out(output), scanner(tokenScanner), state(tokenState), options(formatterOptions) {}
+
+  /// Writes tokenText, after the owed indent unit unless dropIndent.
+  void writeToken(bool dropIndent);
+  /// Writes the pending comments, then (unless sameLine) a line end, then
+  /// levels + sameLine - 1 indent units; owes the last unit to the next token.
+  void breakLine(std::int16_t levels, std::int16_t sameLine);
+  /// Writes every pending comment where the output stands and empties the list.
+  void writeComment();
+  /// Runs the main loop to the end of input.
+  void run();
+
+  std::int16_t outColumn = 0;  // column of the next character, from 0
+  bool pendingIndent = false;  // the next token is owed one indent unit
+
+ private:
+  /// The main loop's own counters, which live for one run of the loop.
+  struct LoopState {
+    std::int16_t level = 0;           // no lower bound: an unmatched "}" goes below 0
+    std::int16_t openHeaders = 0;     // headers whose body did not begin with "{"
+    std::int16_t promotedLevels = 0;  // levels the next "}" takes back as well
+    bool lineBroken = false;          // the line has just been broken
+  };
+
+  void onKeyword(LoopState& s);
+  void onOpen(LoopState& s);
+  void onClose(LoopState& s);
+  void onEnd(LoopState& s);
+  void onWord(LoopState& s);
+  void onNewline(LoopState& s);
+
+  TokenKind readAhead() { return scanner.nextToken(); }
+  void handBack(TokenKind kind) { state.pushedToken = kind; }
+
+  void put(int c);
+  void putText(std::string_view text);
+  void putSpaces(std::int16_t untilColumn);
+  void writeIndentUnit();
+  void writeOneComment(const PendingComment& comment);
+  void fillWords(std::string_view text, CommentKind kind);
+  void continueComment(CommentKind kind);
+
+  platform::TextOutput& out;
+  Scanner& scanner;
+  TokenState& state;
+  const FormatterOptions& options;
+};
+
+}  // namespace kivra

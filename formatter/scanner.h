@@ -1,0 +1,43 @@
+// The token scanner: source bytes in, one token per call out.
+#pragma once
+
+#include <string>
+
+#include "formatter/token.h"
+#include "platform/text_stream.h"
+
+namespace kivra {
+
+/// Turns the source into words, literals, whole bracketed groups, delimiters,
+/// line ends and comments. It is no full lexer: a bracketed group is returned
+/// as one token, so that the layout engine never breaks a line inside it.
+class Scanner {
+ public:
+  Scanner(platform::TextInput& input, const FormatterOptions& formatterOptions, TokenState& tokenState)
+      : in(input), options(formatterOptions), state(tokenState) {}
+
+  /// Returns the next token kind; its text is left in state.tokenText and any
+  /// comment passed on the way is added to state.pendingComments.
+  TokenKind nextToken();
+
+  bool atLineStart = true;     // just returned a line end, no white space since
+  bool afterOperator = false;  // last thing emitted was an operator ("=" spacing)
+
+ private:
+  TokenKind scanLineComment();
+  void scanBlockComment();
+  TokenKind scanWord(int c);
+  void scanGroup(int c);
+  /// The text of an "=" that spaceAssign may surround with spaces.
+  void appendAssign(std::string& text);
+
+  platform::TextInput& in;
+  const FormatterOptions& options;
+  TokenState& state;
+};
+
+/// Appends one quoted literal, read from in at its opening quote, both quotes
+/// included; an escaped quote or backslash never ends it.
+void copyLiteral(std::string& text, platform::TextInput& in);
+
+}  // namespace kivra

@@ -1,0 +1,88 @@
+// What the scanner and the layout engine share: token kinds, the comments
+// waiting for the next line break, the handed-back token and the options.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace kivra {
+
+/// Kinds that stand for one delimiter carry that character's code.
+enum TokenKind : std::int16_t {
+  TK_NONE = 0,  // in pushedToken: nothing handed back
+  TK_WORD = 1,
+  TK_KEYWORD = 2,
+  TK_GROUP = 3,
+  TK_OTHER = 4,
+  TK_NEWLINE = '\n',
+  TK_COMMA = ',',
+  TK_END = ';',
+  TK_OPEN = '{',
+  TK_CLOSE = '}',
+  TK_EOF = -1,
+};
+
+const char* tokenKindName(TokenKind kind);
+inline std::ostream& operator<<(std::ostream& os, TokenKind kind) { return os << tokenKindName(kind); }
+
+enum CommentKind : std::int16_t {
+  COMMENT_NONE = 0,
+  COMMENT_OWN_LINE = 1,
+  COMMENT_TRAILING = 2,
+  COMMENT_BLOCK = 3,
+};
+
+/// One comment with its delimiters, waiting to be written at the next break.
+struct PendingComment {
+  CommentKind commentKind = COMMENT_NONE;
+  std::string commentText;
+};
+
+/// The comments scanned since the last line break, in source order. Every one
+/// of them is written at that break: a comment is the user's text, so a later
+/// comment never replaces an earlier one.
+class PendingComments {
+ public:
+  bool empty() const { return count_ == 0; }
+  std::size_t size() const { return count_; }
+  const PendingComment& operator[](std::size_t i) const { return items_[i]; }
+  /// Starts a new comment of the given kind and returns its text to fill.
+  std::string& add(CommentKind kind) {
+    if (count_ == items_.size()) items_.emplace_back();
+    PendingComment& item = items_[count_++];
+    item.commentKind = kind;
+    item.commentText.clear();
+    return item.commentText;
+  }
+  /// Empties the list; the texts keep their storage for the next comments.
+  void clear() { count_ = 0; }
+
+ private:
+  std::vector<PendingComment> items_;
+  std::size_t count_ = 0;
+};
+
+/// What the scanner leaves for the engine and the engine hands back.
+struct TokenState {
+  std::string tokenText;
+  PendingComments pendingComments;
+  TokenKind pushedToken = TK_NONE;
+};
+
+/// Set once from the command line before any file is opened.
+struct FormatterOptions {
+  std::int16_t braceStyle = 1;
+  std::int16_t indentSpaces = 0;
+  std::int16_t commentColumn = 45;
+  std::int16_t commentMargin = 80;
+  std::int16_t tabWidth = 8;
+  std::int16_t joinStatements = 0;
+  std::int16_t spaceAssign = 0;
+
+  bool operator==(const FormatterOptions&) const = default;
+};
+
+}  // namespace kivra
