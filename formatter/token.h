@@ -39,6 +39,7 @@ enum CommentKind : std::int16_t {
 struct PendingComment {
   CommentKind commentKind = COMMENT_NONE;
   std::string commentText;
+  bool operator==(const PendingComment&) const = default;
 };
 
 /// The comments scanned since the last line break, in source order. Every one
