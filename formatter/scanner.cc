@@ -19,12 +19,57 @@ bool endsInNumber(const std::string& text) {
   return start < text.size() && isDigit(static_cast<unsigned char>(text[start]));
 }
 
+// Appends the longest run of buffered bytes of class cls to text and takes
+// them; the byte after the run, if any, is then the next one get() returns.
+// Runs are the bulk of any source, so they skip the per-byte path.
+std::string_view takeRun(platform::TextInput& in, CharClass cls) {
+  std::string_view buffered = in.buffered();
+  std::size_t n = 0;
+  while (n < buffered.size() && hasClass(static_cast<unsigned char>(buffered[n]), cls)) ++n;
+  in.skip(n);
+  return buffered.substr(0, n);
+}
+
+// Appends a block comment's text after its "/*" up to and including the
+// closing "*/"; false when the input ends first. The "*" of the opening does
+// not count toward the closing, so "/*/" is no whole comment.
+bool appendCommentBody(platform::TextInput& in, std::string& text) {
+  int previous = 0;
+  for (;;) {
+    std::string_view buffered = in.buffered();
+    for (std::size_t from = 0;;) {
+      std::size_t slash = buffered.find('/', from);
+      if (slash == std::string_view::npos) break;
+      int before = slash > 0 ? static_cast<unsigned char>(buffered[slash - 1]) : previous;
+      if (before == '*') {
+        text.append(buffered.data(), slash + 1);
+        in.skip(slash + 1);
+        return true;
+      }
+      from = slash + 1;
+    }
+    text.append(buffered);
+    in.skip(buffered.size());
+    if (!buffered.empty()) previous = static_cast<unsigned char>(buffered.back());
+    int c = in.get();
+    if (in.atEnd()) return false;
+    text += static_cast<char>(c);
+    if (previous == '*' && c == '/') return true;
+    previous = c;
+  }
+}
+
 }  // namespace
 
 void copyLiteral(std::string& text, platform::TextInput& in) {
   const int quote = in.get();
   text += static_cast<char>(quote);
   for (;;) {
+    std::string_view buffered = in.buffered();
+    std::size_t n = 0;
+    while (n < buffered.size() && buffered[n] != static_cast<char>(quote) && buffered[n] != '\\') ++n;
+    text.append(buffered.data(), n);
+    in.skip(n);
     int c = in.get();
     if (in.atEnd()) return;
     text += static_cast<char>(c);
@@ -62,6 +107,7 @@ TokenKind Scanner::scan() {
       atLineStart = false;
       if (c != '\n') gap = true;
       while (isSpace(c) && c != '\n') {
+        takeRun(in, kLineSpace);
         c = in.get();
         if (in.atEnd()) break;
       }
@@ -152,6 +198,15 @@ TokenKind Scanner::scanLineComment() {
   std::string& text = state.pendingComments.add(atLineStart ? COMMENT_OWN_LINE : COMMENT_TRAILING);
   text = "//";
   for (;;) {
+    std::string_view buffered = in.buffered();
+    std::size_t n = buffered.find('\n');
+    if (n != std::string_view::npos) {
+      text.append(buffered.data(), n);
+      in.skip(n + 1);
+      break;
+    }
+    text.append(buffered);
+    in.skip(buffered.size());
     int c = in.get();
     if (in.atEnd() || c == '\n') break;
     text += static_cast<char>(c);
@@ -163,18 +218,7 @@ TokenKind Scanner::scanLineComment() {
 void Scanner::scanBlockComment() {
   std::string& text = state.pendingComments.add(COMMENT_BLOCK);
   text = "/*";
-  // The "*" of the opening does not count toward the closing "*/".
-  int previous = 0;
-  for (;;) {
-    int c = in.get();
-    if (in.atEnd()) {
-      text += "*/";
-      return;
-    }
-    text += static_cast<char>(c);
-    if (previous == '*' && c == '/') return;
-    previous = c;
-  }
+  if (!appendCommentBody(in, text)) text += "*/";
 }
 
 TokenKind Scanner::scanWord(int c) {
@@ -183,6 +227,7 @@ TokenKind Scanner::scanWord(int c) {
   text.assign(1, static_cast<char>(c));
   const bool number = isDigit(c);
   for (;;) {
+    text.append(takeRun(in, kWordPart));
     c = in.get();
     if (in.atEnd()) break;
     // A digit separator (1'000) belongs to its number.
@@ -214,6 +259,12 @@ void Scanner::scanGroup(int c) {
   // The line end of a "//" comment ends its line in any case.
   bool afterLineComment = false;
   while (depth > 0) {
+    std::string_view plain = takeRun(in, kGroupPlain);
+    if (!plain.empty()) {
+      text.append(plain);
+      int last = static_cast<unsigned char>(plain.back());
+      afterOperator = hasClass(last, kGroupOperator);
+    }
     c = in.get();
     if (in.atEnd()) return;
 
@@ -296,14 +347,7 @@ void Scanner::scanGroup(int c) {
 bool Scanner::appendGroupBlockComment(std::string& text) {
   // Nothing inside is looked at, and afterOperator keeps its value.
   text += "/*";
-  int previous = 0;
-  for (;;) {
-    int c = in.get();
-    if (in.atEnd()) return false;
-    text += static_cast<char>(c);
-    if (previous == '*' && c == '/') return true;
-    previous = c;
-  }
+  return appendCommentBody(in, text);
 }
 
 void Scanner::appendGroupLineComment(std::string& text) {
