@@ -58,8 +58,13 @@ class PendingComments {
     item.commentText.clear();
     return item.commentText;
   }
-  /// Empties the list; the texts keep their storage for the next comments.
-  void clear() { count_ = 0; }
+  /// Empties the list. The first text keeps its storage for the next comment;
+  /// the rarer further ones give theirs back, so what stays allocated is
+  /// bounded by the longest comment, not by how many came together once.
+  void clear() {
+    if (items_.size() > 1) items_.resize(1);
+    count_ = 0;
+  }
 
  private:
   std::vector<PendingComment> items_;
