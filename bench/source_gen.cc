@@ -213,7 +213,7 @@ void SourceGenerator::body(int depth) {
       break;
     case 1:
       ++depth_;
-      statement(depth + 1);
+      statement(depth + 1, true);
       --depth_;
       break;
     default:
@@ -224,8 +224,11 @@ void SourceGenerator::body(int depth) {
   }
 }
 
-void SourceGenerator::statement(int depth) {
+void SourceGenerator::statement(int depth, bool isBody) {
   unsigned kind = depth > 4 ? pick(4) : pick(14);
+  // A body must be one statement: no comment or preprocessor line alone, and
+  // not the two statements of one line.
+  if (isBody && (kind == 3 || kind == 10 || kind == 12)) kind = 2;
   switch (kind) {
     case 0: line(cat({identifier(), " = ", expression(0), ";"})); break;
     case 1:

@@ -40,7 +40,7 @@ class SourceGenerator {
 
   void line(std::string_view text);
   void indent();
-  void statement(int depth);
+  void statement(int depth, bool isBody = false);
   void block(int depth, int statements);
   void body(int depth);
   void comment(int depth);
