@@ -1,4 +1,4 @@
-// measure [-n RUNS] [-w WARMUPS] [-o FILE] -- PROGRAM ARGS...
+// measure [-n RUNS] [-w WARMUPS] [-o FILE] [-r FILE]... -- PROGRAM ARGS...
 //
 // Runs PROGRAM as a whole process RUNS times (after WARMUPS unmeasured runs,
 // which bring the files into the page cache) and prints one line:
@@ -6,7 +6,10 @@
 // The wall time of each run spans fork to wait; the peak resident memory is the
 // largest ru_maxrss of the runs, taken from wait4 for that child alone. Standard
 // output goes to FILE (default /dev/null), standard input is /dev/null; standard
-// error is kept, so failures show. A run that fails ends the measuring with
+// error is kept, so failures show. Each -r FILE is removed before every run,
+// outside the timing, so that every program writes a new file: emptying an
+// existing one costs differently on some file systems (ext4 starts writing a
+// truncated file back at its close). A run that fails ends the measuring with
 // status 1.
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -30,8 +33,9 @@ struct Run {
   bool ok = false;
 };
 
-Run runOnce(char** argv, const char* outputPath) {
+Run runOnce(char** argv, const char* outputPath, const std::vector<const char*>& removals) {
   Run run;
+  for (const char* path : removals) unlink(path);
   auto start = std::chrono::steady_clock::now();
   pid_t pid = fork();
   if (pid < 0) {
@@ -69,6 +73,7 @@ int main(int argc, char** argv) {
   int runs = 5;
   int warmups = 1;
   const char* outputPath = "/dev/null";
+  std::vector<const char*> removals;
   int i = 1;
   for (; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
     if (i + 1 >= argc) break;
@@ -78,22 +83,24 @@ int main(int argc, char** argv) {
       warmups = std::atoi(argv[++i]);
     } else if (std::strcmp(argv[i], "-o") == 0) {
       outputPath = argv[++i];
+    } else if (std::strcmp(argv[i], "-r") == 0) {
+      removals.push_back(argv[++i]);
     } else {
       break;
     }
   }
   if (i >= argc || std::strcmp(argv[i], "--") != 0 || i + 1 >= argc || runs < 1) {
-    std::fprintf(stderr, "usage: measure [-n RUNS] [-w WARMUPS] [-o FILE] -- PROGRAM ARGS...\n");
+    std::fprintf(stderr, "usage: measure [-n RUNS] [-w WARMUPS] [-o FILE] [-r FILE]... -- PROGRAM ARGS...\n");
     return 2;
   }
   char** command = argv + i + 1;
 
   for (int w = 0; w < warmups; ++w)
-    if (!runOnce(command, outputPath).ok) return 1;
+    if (!runOnce(command, outputPath, removals).ok) return 1;
   std::vector<double> times;
   long peak = 0;
   for (int r = 0; r < runs; ++r) {
-    Run run = runOnce(command, outputPath);
+    Run run = runOnce(command, outputPath, removals);
     if (!run.ok) return 1;
     times.push_back(run.seconds);
     peak = std::max(peak, run.rssKib);
