@@ -147,7 +147,7 @@ void TextOutput::flushBuffer() {
   cur_ = begin;
 }
 
-void TextOutput::write(std::string_view text) {
+void TextOutput::writeLong(std::string_view text) {
   const auto* in = reinterpret_cast<const unsigned char*>(text.data());
   std::size_t n = text.size();
   while (n > 0) {
