@@ -16,8 +16,14 @@ namespace {
 bool isWhiteSpace(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 bool isKept(unsigned char c) { return !isWhiteSpace(c) && c != '/'; }
 
-// The formatter never sees anything after the first Ctrl-Z.
-std::string_view upToCtrlZ(std::string_view source) { return source.substr(0, source.find('\x1A')); }
+// What the formatter reads of a source: nothing after the first Ctrl-Z, and
+// no CR at all, so a "/" and a "*" with CRs between them still meet.
+std::string asRead(std::string_view source) {
+  std::string text;
+  for (char c : source.substr(0, source.find('\x1A')))
+    if (c != '\r') text += c;
+  return text;
+}
 
 std::array<std::size_t, 256> countKept(std::string_view text) {
   std::array<std::size_t, 256> counts{};
@@ -201,8 +207,8 @@ std::string optionBytes(const FormatterOptions& o) {
   return bytes;
 }
 
-std::string compareKeptBytes(std::string_view source, std::string_view output) {
-  source = upToCtrlZ(source);
+std::string compareKeptBytes(std::string_view rawSource, std::string_view output) {
+  std::string source = asRead(rawSource);
   auto before = countKept(source);
   auto after = countKept(output);
   if (after['*'] == before['*'] + 1 && mayCloseCutComment(source)) --after['*'];
@@ -212,7 +218,7 @@ std::string compareKeptBytes(std::string_view source, std::string_view output) {
              " times in the source and " + std::to_string(after[c]) + " times in the output";
     }
   }
-  if (source.find('/') == std::string_view::npos) {
+  if (source.find('/') == std::string::npos) {
     std::string a = keptSequence(source);
     std::string b = keptSequence(output);
     if (a != b) {

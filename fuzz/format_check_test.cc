@@ -31,6 +31,7 @@ TEST(CompareKeptBytes, FindsLostInventedAndReorderedBytes) {
       {"\"/\" is not counted: a wrapped comment gains \"//\"", "x; // a b", "x;// a \r\n//b ", ""},
       {"a block comment cut off by the end gains its \"*/\"", "x /* c", "x/* c*/", ""},
       {"\"/*/\" is no whole comment", "x /*/", "x/*/*/", ""},
+      {"a CR between \"/\" and \"*\" is dropped before they are read", "x /\r\r* c", "x/* c*/", ""},
       {"a closed comment gains nothing", "x /* c */", "x/* c */*",
        "byte 0x2A '*' occurs 2 times in the source and 3 times in the output"},
       {"without \"/\" the order counts", "ab;", "ba;", "without comments the bytes change order: from kept byte 0 on"},
