@@ -16,7 +16,7 @@ namespace {
 
 std::vector<std::filesystem::path> corpusFiles(const std::string& folder) {
   std::vector<std::filesystem::path> files;
-  for (const auto& entry : std::filesystem::directory_iterator(std::string(KIVRA_CORPUS_DIR) + "/" + folder))
+  for (const auto& entry : std::filesystem::directory_iterator(std::string(KIVRA_FUZZ_DIR) + "/" + folder))
     if (entry.is_regular_file()) files.push_back(entry.path());
   std::sort(files.begin(), files.end());
   return files;
@@ -31,8 +31,11 @@ void replay(const std::string& folder, std::string (*check)(std::string_view)) {
   }
 }
 
-TEST(CorpusReplay, FormatCorpusKeepsEveryProperty) { replay("format", checkFormatting); }
-TEST(CorpusReplay, CommandLineCorpusKeepsEveryProperty) { replay("command_line", checkCommandLine); }
+TEST(CorpusReplay, FormatCorpusKeepsEveryProperty) { replay("corpus/format", checkFormatting); }
+TEST(CorpusReplay, CommandLineCorpusKeepsEveryProperty) { replay("corpus/command_line", checkCommandLine); }
+
+// Findings whose fault is not fixed yet (fuzz/findings/README.md says which).
+TEST(CorpusReplay, DISABLED_OpenFormatFindings) { replay("findings/format", checkFormatting); }
 
 }  // namespace
 }  // namespace kivra::fuzz
