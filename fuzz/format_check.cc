@@ -68,30 +68,6 @@ std::string formatOnce(std::string_view source, const FormatterOptions& options)
   return out.text();
 }
 
-// An input that hands over one byte per refill, and lets the check look at
-// the formatter's state at every byte it takes.
-class SampledInput final : public platform::TextInput {
- public:
-  template <typename Sample>
-  SampledInput(std::string_view bytes, Sample& sample) : TextInput(1), rest_(bytes), sample_(&sample), call_(&call<Sample>) {}
-
- private:
-  template <typename Sample>
-  static void call(void* sample) { (*static_cast<Sample*>(sample))(); }
-
-  std::size_t readRaw(unsigned char* dst, std::size_t) override {
-    call_(sample_);
-    if (rest_.empty()) return 0;
-    *dst = static_cast<unsigned char>(rest_.front());
-    rest_.remove_prefix(1);
-    return 1;
-  }
-
-  std::string_view rest_;
-  void* sample_;
-  void (*call_)(void*);
-};
-
 // An output that compares what it is given with an earlier run's bytes and
 // keeps nothing, so that it takes no heap while it runs.
 class ComparingOutput final : public platform::TextOutput {
@@ -122,6 +98,12 @@ class ComparingOutput final : public platform::TextOutput {
 // buffers, taken before the count starts). A string or vector that doubles
 // holds its old block and the new one while it grows, up to three times what
 // it must hold; every block may cost a few bytes more than asked for.
+//
+// The heap meter sees every block, so storage kept from earlier lines counts
+// as well as the live token. Held text only grows while bytes are read, and
+// the input takes a sample before each byte, so a peak between two samples is
+// caught at the next one against what was held by then. The cost is one
+// virtual call and a few compares per byte, on a fuzz input of a few KB.
 constexpr std::size_t kSlack = 256;
 constexpr std::size_t kGrowth = 3;
 constexpr std::size_t kPerComment = sizeof(PendingComment) + 32;
@@ -154,6 +136,25 @@ struct MemorySample {
                 " bytes (allowed " + std::to_string(allowed()) + ")";
     }
   }
+};
+
+// An input that hands over one byte per refill and takes a memory sample
+// before each, so the check sees the formatter's state at every byte it reads.
+class SampledInput final : public platform::TextInput {
+ public:
+  SampledInput(std::string_view bytes, MemorySample& sample) : TextInput(1), rest_(bytes), sample_(sample) {}
+
+ private:
+  std::size_t readRaw(unsigned char* dst, std::size_t) override {
+    sample_();
+    if (rest_.empty()) return 0;
+    *dst = static_cast<unsigned char>(rest_.front());
+    rest_.remove_prefix(1);
+    return 1;
+  }
+
+  std::string_view rest_;
+  MemorySample& sample_;
 };
 
 // The same objects formatFile builds, so that the check can see their state.
