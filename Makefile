@@ -3,7 +3,7 @@ BUILD ?= build
 TEST_BUILD ?= build/debug
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all run test clean
+.PHONY: all run test compile-check clean
 
 all:
 	cmake -S . -B $(BUILD)/release -DCMAKE_BUILD_TYPE=Release -DKIVRA_TESTS=OFF
@@ -21,6 +21,13 @@ test:
 	cmake -S . -B $(TEST_BUILD) -DCMAKE_BUILD_TYPE=Debug
 	cmake --build $(TEST_BUILD) -j $(JOBS)
 	cd $(TEST_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# Formats real system headers under every brace style and a few other option
+# sets and compiles each formatted copy in place of the original.
+compile-check:
+	cmake -S . -B $(TEST_BUILD) -DCMAKE_BUILD_TYPE=Debug
+	cmake --build $(TEST_BUILD) -j $(JOBS) --target kivra
+	python3 tests/compile_check/compile_check.py --kivra $(TEST_BUILD)/formatter/kivra -j $(JOBS)
 
 clean:
 	rm -rf $(BUILD)

@@ -277,6 +277,32 @@ def excerpt(text, message, name):
     return ""
 
 
+def report(h, opts, formatted, compiled, keep):
+    """Print the failure of one header under one option set, if it failed;
+    True when it passed."""
+    where = f"{h.label()} [{' '.join(opts)}]"
+    text, msg = formatted[(h, tuple(opts))].result()
+    if text is None:
+        print(f"FAIL {where}: {msg}")
+        return False
+    ok, msg = compiled[(h, hashlib.sha256(text).hexdigest())].result()
+    if ok:
+        return True
+    print(f"FAIL {where}: {first_error(msg)}")
+    shown = excerpt(text, msg, h.name)
+    if shown:
+        print(shown)
+    if keep:
+        stem = (h.lang.name + "_" + h.name.replace("/", "_") + "_" +
+                "".join(o.strip("-").replace(":", "_") for o in opts))
+        os.makedirs(keep, exist_ok=True)
+        with open(os.path.join(keep, stem + ".out"), "wb") as f:
+            f.write(text)
+        with open(os.path.join(keep, stem + ".log"), "w") as f:
+            f.write(msg)
+    return False
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     root = os.path.dirname(os.path.dirname(here))
@@ -351,32 +377,17 @@ def main():
                     compile_copy, job[0], text,
                     os.path.join(scratch, "cc", str(i)))
 
-        # 4. Report.
+        # 4. Report: one line per header naming the option sets that passed,
+        # and one line per failing option set with the compiler's first error.
         passed = 0
-        for job in jobs:
-            h, opts = job
-            text, msg = formatted[job].result()
-            where = f"{h.label()} [{' '.join(opts)}]"
-            if text is None:
-                print(f"FAIL {where}: {msg}")
-                continue
-            ok, msg = compiled[(h, hashlib.sha256(text).hexdigest())].result()
-            if ok:
-                passed += 1
-                print(f"ok   {where}")
-                continue
-            print(f"FAIL {where}: {first_error(msg)}")
-            shown = excerpt(text, msg, h.name)
-            if shown:
-                print(shown)
-            if args.keep:
-                stem = (h.lang.name + "_" + h.name.replace("/", "_") + "_" +
-                        "".join(o.strip("-").replace(":", "_") for o in opts))
-                os.makedirs(args.keep, exist_ok=True)
-                with open(os.path.join(args.keep, stem + ".out"), "wb") as f:
-                    f.write(text)
-                with open(os.path.join(args.keep, stem + ".log"), "w") as f:
-                    f.write(msg)
+        for h in kept:
+            good = []
+            for opts in OPTION_SETS:
+                if report(h, opts, formatted, compiled, args.keep):
+                    passed += 1
+                    good.append("[" + " ".join(opts) + "]")
+            if good:
+                print(f"ok   {h.label()} {' '.join(good)}")
     finally:
         pool.shutdown(wait=True)
         shutil.rmtree(scratch, ignore_errors=True)
