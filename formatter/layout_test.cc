@@ -135,6 +135,64 @@ TEST(Layout, EveryPendingCommentIsWritten) {
   for (const auto& row : cases) check(row);
 }
 
+// The layout never changes what a C or C++ program means.
+TEST(Layout, KeepsTheProgramsMeaning) {
+  const LayoutCase cases[] = {
+      {"scope operator", "std::cout << x;\n", "std::cout<<x;\n"},
+      {"label still ends a line", "a: b;\n", "a:\nb;\n"},
+      {"minus minus", "a - -b;\n", "a- -b;\n"},
+      {"division by a dereference", "x = y / *p;\n", "x=y/ *p;\n"},
+      {"closing templates", "A<B<C> > v;\n", "A<B<C> >v;\n"},
+      {"no space where the source had none", "a+=b;\n", "a+=b;\n"},
+      {"plus plus, and and, arrow", "a + +b; c & &d; e - >f;\n", "a+ +b;\nc& &d;\ne- >f;\n"},
+      {"operator then =", "a < = b; c ! = d;\n", "a< =b;\nc! =d;\n"},
+      {"a comment between counts as white space", "a -/* c */-b;\n", "a- -b;/* c */\n"},
+      {"names do not run together", "int $v = 2;\n", "int $v=2;\n"},
+      {"an exponent sign stays apart", "return 0xFE - x;\n", "return 0xFE -x;\n"},
+      {"real exponents are untouched", "a$b = 1e+5 - 2;\n", "a$b=1e+5-2;\n"},
+      {"high bytes keep their word apart", "\x8F\xE0 \xA8;\n", "\x8F\xE0 \xA8;\n"},
+      {"prefixes touch their literals", "L\"x\" u8\"x\" \"abc\"_s \"a\"\"b\" x \"a\";\n",
+       "L\"x\" u8\"x\" \"abc\"_s \"a\"\"b\" x \"a\";\n"},
+      {"digit separators", "x = 1'000;\n", "x=1'000;\n"},
+      {"spaced == after ++ with -e", "if (p++==q) r=s;\n", "if (p++==q)\n\tr = s;\n", kSpaceAssign},
+  };
+  for (const auto& row : cases) check(row);
+}
+
+TEST(Layout, DirectivesStayOneLine) {
+  const LayoutCase cases[] = {
+      {"condition with ||", "#if defined(X) || Y\nint a;\n#endif\n", "#if defined(X)||Y\nint a;\n#endif\n"},
+      {"include", "#include <stdio.h>\n", "#include<stdio.h>\n"},
+      {"keywords, ; and braces inside a define", "#define LOOP for (;;) { if (x) break; }\nx;\n",
+       "#define LOOP for (;;){if (x)break;}\nx;\n"},
+      {"object-like macro keeps its space", "#define N (1 << 3)\n", "#define N (1 << 3)\n"},
+      {"function-like macro", "#define F(x) x\n", "#define F(x)x\n"},
+      {"directive inside a block keeps the depth", "f()\n{\n#ifdef A\nx;\n#endif\n}\n",
+       "f()\n{\n\t#ifdef A\n\tx;\n\t#endif\n}\n"},
+      {"under style 2 a { does not join a directive", "if (a)\n#endif\n{\nx;\n}\n",
+       "if (a)\n\t#endif\n{\n\tx;\n}\n", kStyle2},
+      {"a # after other tokens opens nothing", "a; # b;\n", "a;\n#b;\n"},
+      {"a comment at the end of a directive", "#define A 1 // one\nx;\n",
+       "#define A 1" + std::string(33, ' ') + "// one \nx;\n"},
+      {"continuation with a space before the backslash", "#define N \\\n  (1 + 2)\n",
+       "#define N \\\n(1 + 2)\n"},
+      {"continuation with a space after it", "#define S\\\n  static\n", "#define S \\\nstatic\n"},
+      {"continuation that joins two halves of a name", "f()\n{\n#define X A\\\nB\n}\n",
+       "f()\n{\n\t#define X A\\\nB\n}\n"},
+      {"continued lines at depth 1", "f()\n{\n#define X a \\\n  b\nx;\n}\n",
+       "f()\n{\n\t#define X a \\\n\tb\n\tx;\n}\n"},
+      {"comments wait for the end of the directive", "#define A /* a */ \\\n 1\n",
+       "#define A \\\n1/* a */\n"},
+      {"a backslash with white space before the line end", "#define A \\ \nb;\n", "#define A\\\nb;\n"},
+      {"a // comment inside brackets keeps the rest of the group", "f(a, // first\n   b);\n",
+       "f(a, // first\nb);\n"},
+      {"continuation inside brackets", "#if (A || \\\n    B)\n#endif\n", "#if (A || \\\n B)\n#endif\n"},
+      {"directive lines inside brackets", "f(a,\n#ifdef Q\n  b\n#endif\n  );\n",
+       "f(a,\n#ifdef Q\nb\n#endif\n);\n"},
+  };
+  for (const auto& row : cases) check(row);
+}
+
 TEST(Layout, BytesAreBytes) {
   using namespace std::string_literals;
   std::string input = "a\0b; // \0c\n\xff\"\0\";\n"s;

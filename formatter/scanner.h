@@ -24,16 +24,21 @@ class Scanner {
   bool afterOperator = false;  // last thing emitted was an operator ("=" spacing)
 
  private:
+  TokenKind scan();
   TokenKind scanLineComment();
   void scanBlockComment();
   TokenKind scanWord(int c);
   void scanGroup(int c);
+  void appendGroupLineComment(std::string& text);
+  bool appendGroupBlockComment(std::string& text);
   /// The text of an "=" that spaceAssign may surround with spaces.
   void appendAssign(std::string& text);
 
   platform::TextInput& in;
   const FormatterOptions& options;
   TokenState& state;
+  bool gap = false;        // white space or a comment read since the last token
+  bool lineClean = true;   // nothing but white space read on this source line
 };
 
 /// Appends one quoted literal, read from in at its opening quote, both quotes

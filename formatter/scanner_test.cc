@@ -64,11 +64,47 @@ TEST(Scanner, TokenSequences) {
       {"unclosed group runs to the end", "(a\n  b", {group("(a b")}},
       {"unmatched closers are plain", ")]", {other(")"), other("]")}},
       {"slash alone", "a/b/", {word("a"), other("/"), word("b"), other("/")}},
-      {"comment delimiters in a group are plain text", "f(a // c\n b /* d */)", {word("f"), group("(a // c b /* d */)")}},
       {"high bytes are one token each", "\x8F\xE0", {other("\x8F"), other("\xE0")}},
       {"CR never arrives, Ctrl-Z ends", "a\r\nb\x1A" "c", {word("a"), NL, word("b")}},
       {"long tokens stay whole", "f(" + std::string(300, 'x') + ")",
        {word("f"), group(("(" + std::string(300, 'x') + ")").c_str())}},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(scanAll(row.input, row.options).tokens, row.tokens);
+  }
+}
+
+// Where reading C the plain way would change what the program means.
+TEST(Scanner, KeepsWhatCompilersSee) {
+  const ScanCase cases[] = {
+      {"two colons are one scope token", "std::cout", {word("std"), other("::"), word("cout")}},
+      {"three colons", "a:::b", {word("a"), other("::"), {TK_END, ":"}, word("b")}},
+      {"a single colon still ends a statement", "a ? b : c", {word("a"), other("?"), word("b"), {TK_END, ":"}, word("c")}},
+      {"colons in a group stay as they are", "(a::b)", {group("(a::b)")}},
+      {"block comment in a group is copied whole", "g(/* it's */ a  +  b);",
+       {word("g"), group("(/* it's */ a + b)"), {TK_END, ";"}}},
+      {"unterminated block comment in a group", "(a /* x", {group("(a /* x")}},
+      {"line comment in a group keeps its line end", "f(a, // first\n   b);",
+       {word("f"), group("(a, // first\nb)"), {TK_END, ";"}}},
+      {"a continued line comment runs on", "(a // one \\\n two\n b)", {group("(a // one \\\n two\nb)")}},
+      {"line comment at the end of input", "(a // c", {group("(a // c")}},
+      {"backslash-newline kept in a group", "#if (A || \\\n    B)",
+       {other("#"), {TK_KEYWORD, "if "}, group("(A || \\\n B)")}},
+      {"directive lines in a group keep their line ends", "f(a,\n#ifdef Q\n  b\n#endif\n  );",
+       {word("f"), group("(a,\n#ifdef Q\nb\n#endif\n)"), {TK_END, ";"}}},
+      {"a block comment does not end a directive line", "(a\n#if /* x\ny */ Q\n b)",
+       {group("(a\n#if /* x\ny */ Q\nb)")}},
+      {"no directive line after a continuation", "(x, \\\n  #x)", {group("(x, \\\n #x)")}},
+      {"digit separators in a number", "x = 1'000;", {word("x"), other("="), word("1'000"), {TK_END, ";"}}},
+      {"hex with separators", "0xFF'FF", {word("0xFF'FF")}},
+      {"separators in a group, literal after", "f(1'000, 'a')", {word("f"), group("(1'000, 'a')")}},
+      {"a name before an apostrophe keeps the literal", "u8'a' L'a' x1'a'",
+       {word("u8"), word("'a'"), word("L"), word("'a'"), word("x1"), word("'a'")}},
+      {"a number before a quote that ends nothing", "1'", {word("1"), word("'")}},
+      {"-e: == after an operator stays whole", "(p++==q)", {group("(p++==q)")}, spaced()},
+      {"-e: other = in groups as before", "(a==b)(c+=d)(e = g)(h=i)",
+       {group("(a==b)"), group("(c+=d)"), group("(e  =  g)"), group("(h = i)")}, spaced()},
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(row.name);

@@ -8,7 +8,7 @@
 namespace platform {
 
 namespace {
-constexpr std::size_t kHeadroom = 1;
+constexpr std::size_t kHeadroom = 2;
 constexpr std::size_t kFileBuffer = 1 << 18;
 }  // namespace
 

@@ -62,6 +62,24 @@ TEST(TextInput, PushBackReturnsTheByteAndClearsTheEnd) {
   EXPECT_TRUE(in.atEnd());
 }
 
+TEST(TextInput, TwoBytesPushedBackAcrossARefill) {
+  for (std::size_t chunk : {1u, 2u, 4096u}) {
+    SCOPED_TRACE(chunk);
+    StringInput in("ab", chunk);
+    EXPECT_EQ(in.get(), 'a');
+    EXPECT_EQ(in.peek(), 'b');  // may refill behind the 'a'
+    in.unget('a');
+    EXPECT_EQ(in.get(), 'a');
+    EXPECT_EQ(in.get(), 'b');
+    EXPECT_EQ(in.peek(), kEndOfInput);
+    in.unget('b');
+    in.unget('a');
+    EXPECT_EQ(in.get(), 'a');
+    EXPECT_EQ(in.get(), 'b');
+    EXPECT_EQ(in.get(), kEndOfInput);
+  }
+}
+
 TEST(TextInput, BufferedBytesCanBeTakenInBulk) {
   StringInput in("abc\r\ndef", 4);  // first chunk "abc\r" holds "abc" after CR removal
   EXPECT_EQ(in.get(), 'a');
