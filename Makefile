@@ -7,7 +7,7 @@ FUZZ_BUILD ?= build/fuzz
 FUZZ_SECONDS ?= 600
 FUZZ_JOBS ?= 1
 
-.PHONY: all run test bench sanitize fuzz fuzz-build large-input clean
+.PHONY: all run test bench sanitize fuzz fuzz-build large-input compile-check clean
 
 all:
 	cmake -S . -B $(BUILD)/release -DCMAKE_BUILD_TYPE=Release -DKIVRA_TESTS=OFF
@@ -55,6 +55,13 @@ fuzz: fuzz-build
 # from disk, and reports time and peak memory (not a test: figures to read).
 large-input: all
 	bench/large_input.sh $(BUILD)/release/formatter/kivra $(BUILD)/large-input
+
+# Formats real system headers under every brace style and a few other option
+# sets and compiles each formatted copy in place of the original.
+compile-check:
+	cmake -S . -B $(TEST_BUILD) -DCMAKE_BUILD_TYPE=Debug
+	cmake --build $(TEST_BUILD) -j $(JOBS) --target kivra
+	python3 tests/compile_check/compile_check.py --kivra $(TEST_BUILD)/formatter/kivra -j $(JOBS)
 
 clean:
 	rm -rf $(BUILD)

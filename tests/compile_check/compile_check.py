@@ -1,0 +1,401 @@
+#!/usr/bin/env python3
+"""Whole-program compile check for kivra.
+
+kivra must never change what a C or C++ program means.  The cheapest large
+body of real, known-good C and C++ text on every machine is the compiler's own
+system headers, so this check formats a fixed list of them under several option
+sets and compiles each formatted copy in place of the original.
+
+How one header is checked
+-------------------------
+A header is identified by the name it is included under (e.g. "sys/stat.h" or
+"bits/stl_vector.h") and a driver, the public header a program includes to get
+it (for a top-level header, the header itself).
+
+The copy under test is placed in a private overlay directory under that same
+relative name and the overlay is put first on the include path with -I.  A
+one-line translation unit "#include <DRIVER>" then reaches the copy wherever
+the real header would have been read, while every other header still comes
+from the system.  Quote includes inside the copy are resolved against the
+original's directory with -iquote, so relative includes behave as before.
+
+Before any formatting, every header is compiled this way unformatted, with -H,
+and is dropped (with a message) unless that compiles and the copy really was
+read: the check only counts failures that formatting caused.
+
+Each formatted copy is then compiled with exactly the same command.  Identical
+outputs (e.g. -n0 and -n1, which lay out alike) are compiled only once.
+"""
+
+import argparse
+import concurrent.futures
+import hashlib
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+# Option sets tried on every header: every brace style, plus indent, joined
+# statements, "=" spacing and comment placement in a few combinations.
+OPTION_SETS = [
+    ["-n0"],
+    ["-n1"],
+    ["-n2"],
+    ["-n3"],
+    ["-t4", "-s"],
+    ["-e"],
+    ["-n2", "-f30:60:4"],
+    ["-n3", "-t2", "-s", "-e"],
+]
+
+# C headers: (name, driver).  Mostly top-level headers; a few internal ones
+# that hold much of the declarations are reached through their public header.
+C_HEADERS = [(h, h) for h in """
+    stdio.h stdlib.h string.h strings.h ctype.h math.h errno.h signal.h time.h
+    locale.h setjmp.h stdint.h inttypes.h assert.h fcntl.h unistd.h pthread.h
+    sys/stat.h sys/types.h regex.h search.h wchar.h wctype.h limits.h float.h
+    stddef.h stdarg.h stdbool.h iso646.h stdatomic.h fenv.h complex.h tgmath.h
+    uchar.h threads.h dirent.h dlfcn.h glob.h pwd.h grp.h poll.h sched.h
+    semaphore.h spawn.h termios.h netdb.h sys/socket.h sys/time.h sys/wait.h
+    sys/mman.h sys/select.h sys/resource.h sys/uio.h sys/utsname.h sys/epoll.h
+    arpa/inet.h netinet/in.h elf.h link.h malloc.h langinfo.h libgen.h
+    fnmatch.h getopt.h syslog.h wordexp.h iconv.h monetary.h ftw.h argp.h
+    obstack.h err.h error.h endian.h byteswap.h features.h
+""".split()] + [
+    ("bits/mathcalls.h", "math.h"),
+    ("bits/types.h", "sys/types.h"),
+    ("bits/pthreadtypes.h", "pthread.h"),
+    ("bits/sigaction.h", "signal.h"),
+    ("bits/termios-c_lflag.h", "termios.h"),
+]
+
+# C++ headers: the standard headers with substantial text of their own, and
+# the internal headers where most of the library's code lives.
+CXX_HEADERS = [(h, h) for h in """
+    utility new typeinfo exception barrier cstdlib cstdio cstddef thread cwchar
+    stdexcept concepts coroutine condition_variable span bit array
+    scoped_allocator system_error iomanip ratio stop_token any charconv
+    numeric string_view ostream memory_resource shared_mutex streambuf mutex
+    istream sstream compare valarray fstream functional optional bitset atomic
+    future tuple limits variant cmath complex chrono type_traits ranges
+    vector string map deque iostream algorithm regex memory unordered_map set
+    list
+""".split()] + [
+    ("bits/c++config.h", "cstddef"),
+    ("bits/stl_algo.h", "algorithm"),
+    ("bits/stl_algobase.h", "algorithm"),
+    ("bits/ranges_algo.h", "algorithm"),
+    ("bits/random.h", "random"),
+    ("bits/basic_string.h", "string"),
+    ("bits/char_traits.h", "string"),
+    ("bits/regex.h", "regex"),
+    ("bits/regex_compiler.h", "regex"),
+    ("bits/hashtable.h", "unordered_map"),
+    ("bits/unordered_map.h", "unordered_map"),
+    ("bits/stl_tree.h", "map"),
+    ("bits/stl_map.h", "map"),
+    ("bits/stl_iterator.h", "iterator"),
+    ("bits/iterator_concepts.h", "iterator"),
+    ("bits/stl_deque.h", "deque"),
+    ("bits/stl_list.h", "list"),
+    ("bits/stl_vector.h", "vector"),
+    ("bits/stl_bvector.h", "vector"),
+    ("bits/shared_ptr_base.h", "memory"),
+    ("bits/unique_ptr.h", "memory"),
+    ("bits/alloc_traits.h", "memory"),
+    ("bits/atomic_base.h", "atomic"),
+    ("bits/chrono.h", "chrono"),
+    ("bits/fs_path.h", "filesystem"),
+    ("bits/stl_function.h", "functional"),
+    ("bits/std_function.h", "functional"),
+    ("bits/ranges_base.h", "ranges"),
+    ("bits/stl_pair.h", "utility"),
+    ("bits/ios_base.h", "ios"),
+    ("bits/locale_facets.h", "iostream"),
+]
+
+KIVRA_TIMEOUT = 60
+COMPILE_TIMEOUT = 120
+
+
+class Lang:
+    def __init__(self, name, compiler, flags, suffix):
+        self.name = name
+        self.compiler = compiler
+        self.flags = flags
+        self.suffix = suffix
+        self.search = search_list(compiler, flags)
+
+
+def search_list(compiler, flags):
+    """The compiler's <...> search directories, in order."""
+    lang = "c++" if suffix_is_cxx(compiler) else "c"
+    proc = subprocess.run([compiler, "-x" + lang] + flags + ["-E", "-v", "-"],
+                          stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                          stderr=subprocess.PIPE, text=True, check=True)
+    dirs, inside = [], False
+    for line in proc.stderr.splitlines():
+        if line.startswith("#include <...> search starts here"):
+            inside = True
+        elif line.startswith("End of search list"):
+            break
+        elif inside:
+            dirs.append(os.path.normpath(line.strip()))
+    if not dirs:
+        sys.exit(f"compile check: cannot read {compiler}'s include directories")
+    return dirs
+
+
+def suffix_is_cxx(compiler):
+    return os.path.basename(compiler).startswith(("g++", "c++", "clang++"))
+
+
+def includes_next_of_itself(path, name):
+    with open(path, "rb") as f:
+        text = f.read()
+    pattern = rb"#\s*include_next\s*[<\"]" + re.escape(name.encode()) + rb"[>\"]"
+    return re.search(pattern, text) is not None
+
+
+def resolve(lang, name):
+    """The file that holds the text of header `name`.
+
+    Normally the first one on the search path, as the compiler finds it.  A
+    wrapper that only passes on to the next file of the same name (gcc's own
+    stdint.h does) is skipped for that next file, which holds the real text.
+    """
+    hits = [os.path.join(d, name) for d in lang.search
+            if os.path.isfile(os.path.join(d, name))]
+    if not hits:
+        return None
+    for path in hits:
+        if not includes_next_of_itself(path, name):
+            return path
+    return hits[-1]
+
+
+def output_name(name):
+    """Name kivra gives its output: the character before the first "."
+    (looked for from the second character on; else the last character)
+    becomes "~"."""
+    dot = name.find(".", 1)
+    if dot < 0:
+        dot = len(name)
+    return name[:dot - 1] + "~" + name[dot:]
+
+
+def first_error(text):
+    for line in text.splitlines():
+        if " error: " in line or " fatal error: " in line:
+            return line
+    lines = [l for l in text.splitlines() if l.strip()]
+    return lines[0] if lines else "(no compiler message)"
+
+
+class Header:
+    def __init__(self, lang, name, driver, path):
+        self.lang = lang
+        self.name = name
+        self.driver = driver
+        self.path = path
+        with open(path, "rb") as f:
+            self.text = f.read()
+
+    def label(self):
+        return f"{self.lang.name}:{self.name}"
+
+
+def compile_copy(header, text, workdir, want_trace=False):
+    """Compile the driver with `text` standing in for the header.
+    Returns (ok, message)."""
+    os.makedirs(workdir)
+    overlay = os.path.join(workdir, "overlay")
+    copy = os.path.join(overlay, header.name)
+    os.makedirs(os.path.dirname(copy), exist_ok=True)
+    with open(copy, "wb") as f:
+        f.write(text)
+    unit = os.path.join(workdir, "unit" + header.lang.suffix)
+    with open(unit, "w") as f:
+        f.write(f"#include <{header.driver}>\n")
+    cmd = ([header.lang.compiler] + header.lang.flags +
+           ["-fsyntax-only", "-I", overlay,
+            "-iquote", os.path.dirname(header.path)] +
+           (["-H"] if want_trace else []) + [unit])
+    try:
+        proc = subprocess.run(cmd, stdin=subprocess.DEVNULL,
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                              timeout=COMPILE_TIMEOUT, cwd=workdir)
+    except subprocess.TimeoutExpired:
+        return False, f"compiler timed out after {COMPILE_TIMEOUT} s"
+    err = proc.stderr.decode("utf-8", "replace")
+    shown = err.replace(overlay + os.sep, "").replace(workdir + os.sep, "")
+    if proc.returncode != 0:
+        return False, shown
+    if want_trace:
+        read = [l.lstrip(". ") for l in err.splitlines() if l.startswith(".")]
+        if copy not in read:
+            return False, "the copy was never read (another file of that name came first)"
+    return True, shown
+
+
+def run_kivra(kivra, header, options, workdir):
+    """Format a copy of the header. Returns (output bytes or None, message)."""
+    os.makedirs(workdir)
+    base = os.path.basename(header.name)
+    with open(os.path.join(workdir, base), "wb") as f:
+        f.write(header.text)
+    try:
+        proc = subprocess.run([kivra] + list(options) + [base], cwd=workdir,
+                              stdin=subprocess.DEVNULL,
+                              stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL,
+                              timeout=KIVRA_TIMEOUT)
+    except subprocess.TimeoutExpired:
+        return None, f"kivra did not finish within {KIVRA_TIMEOUT} s"
+    if proc.returncode != 0:
+        return None, f"kivra exited with status {proc.returncode}"
+    out = os.path.join(workdir, output_name(base))
+    if not os.path.isfile(out):
+        return None, f"kivra wrote no {output_name(base)}"
+    with open(out, "rb") as f:
+        return f.read(), ""
+
+
+def excerpt(text, message, name):
+    """The formatted line the first error points at, if it is in the copy."""
+    first = first_error(message)
+    m = re.match(re.escape(name) + r":(\d+):", first)
+    if not m:
+        return ""
+    lines = text.decode("latin-1").splitlines()
+    n = int(m.group(1))
+    if 1 <= n <= len(lines):
+        return f"    line {n}: {lines[n - 1].rstrip()[:200]}"
+    return ""
+
+
+def report(h, opts, formatted, compiled, keep):
+    """Print the failure of one header under one option set, if it failed;
+    True when it passed."""
+    where = f"{h.label()} [{' '.join(opts)}]"
+    text, msg = formatted[(h, tuple(opts))].result()
+    if text is None:
+        print(f"FAIL {where}: {msg}")
+        return False
+    ok, msg = compiled[(h, hashlib.sha256(text).hexdigest())].result()
+    if ok:
+        return True
+    print(f"FAIL {where}: {first_error(msg)}")
+    shown = excerpt(text, msg, h.name)
+    if shown:
+        print(shown)
+    if keep:
+        stem = (h.lang.name + "_" + h.name.replace("/", "_") + "_" +
+                "".join(o.strip("-").replace(":", "_") for o in opts))
+        os.makedirs(keep, exist_ok=True)
+        with open(os.path.join(keep, stem + ".out"), "wb") as f:
+            f.write(text)
+        with open(os.path.join(keep, stem + ".log"), "w") as f:
+            f.write(msg)
+    return False
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    root = os.path.dirname(os.path.dirname(here))
+    ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    ap.add_argument("--kivra", default=os.path.join(root, "build", "debug",
+                                                    "formatter", "kivra"))
+    ap.add_argument("-j", "--jobs", type=int, default=os.cpu_count() or 2)
+    ap.add_argument("--keep", metavar="DIR",
+                    help="save every failing formatted copy and its compiler "
+                         "output under DIR")
+    ap.add_argument("--only", metavar="NAME", action="append",
+                    help="check only this header (may be repeated)")
+    ap.add_argument("--min-headers", type=int, default=30)
+    args = ap.parse_args()
+
+    kivra = os.path.abspath(args.kivra)
+    if not os.access(kivra, os.X_OK):
+        sys.exit(f"compile check: no kivra at {kivra} (build it first)")
+    started = time.time()
+
+    c = Lang("c", "gcc", ["-D_GNU_SOURCE"], ".c")
+    cxx = Lang("c++", "g++", ["-std=c++20"], ".cc")
+    headers = []
+    for lang, table in ((c, C_HEADERS), (cxx, CXX_HEADERS)):
+        for name, driver in table:
+            if args.only and name not in args.only:
+                continue
+            path = resolve(lang, name)
+            if path is None:
+                print(f"skipped {lang.name}:{name}: not on this machine")
+                continue
+            headers.append(Header(lang, name, driver, path))
+
+    scratch = tempfile.mkdtemp(prefix="kivra-compile-check-")
+    pool = concurrent.futures.ThreadPoolExecutor(max_workers=max(1, args.jobs))
+    try:
+        # 1. The unformatted copies must compile, or the header is dropped.
+        base = {h: pool.submit(compile_copy, h, h.text,
+                               os.path.join(scratch, "base", str(i)), True)
+                for i, h in enumerate(headers)}
+        kept = []
+        for h in headers:
+            ok, msg = base[h].result()
+            if ok:
+                kept.append(h)
+            else:
+                print(f"dropped {h.label()} ({h.path}): does not compile "
+                      f"unformatted by itself: {first_error(msg)}")
+        n_c = sum(1 for h in kept if h.lang is c)
+        print(f"checking {len(kept)} headers ({n_c} C, {len(kept) - n_c} C++) "
+              f"under {len(OPTION_SETS)} option sets")
+        if len(kept) < args.min_headers and not args.only:
+            print(f"compile check: only {len(kept)} usable headers, "
+                  f"{args.min_headers} needed")
+            return 1
+
+        # 2. Format each header under each option set.
+        jobs = [(h, tuple(opts)) for h in kept for opts in OPTION_SETS]
+        formatted = {job: pool.submit(run_kivra, kivra, job[0], job[1],
+                                      os.path.join(scratch, "fmt", str(i)))
+                     for i, job in enumerate(jobs)}
+
+        # 3. Compile each distinct output once.
+        compiled = {}
+        for i, job in enumerate(jobs):
+            text, msg = formatted[job].result()
+            if text is None:
+                continue
+            key = (job[0], hashlib.sha256(text).hexdigest())
+            if key not in compiled:
+                compiled[key] = pool.submit(
+                    compile_copy, job[0], text,
+                    os.path.join(scratch, "cc", str(i)))
+
+        # 4. Report: one line per header naming the option sets that passed,
+        # and one line per failing option set with the compiler's first error.
+        passed = 0
+        for h in kept:
+            good = []
+            for opts in OPTION_SETS:
+                if report(h, opts, formatted, compiled, args.keep):
+                    passed += 1
+                    good.append("[" + " ".join(opts) + "]")
+            if good:
+                print(f"ok   {h.label()} {' '.join(good)}")
+    finally:
+        pool.shutdown(wait=True)
+        shutil.rmtree(scratch, ignore_errors=True)
+
+    print(f"compile check: {passed} of {len(jobs)} passed "
+          f"({time.time() - started:.0f} s)")
+    return 0 if passed == len(jobs) else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
