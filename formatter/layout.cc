@@ -1,5 +1,7 @@
 #include "formatter/layout.h"
 
+#include <array>
+
 #include "platform/conversions.h"
 
 namespace kivra {
@@ -8,15 +10,24 @@ using platform::toInt16;
 
 namespace {
 
-bool isDigit(int c) { return c >= '0' && c <= '9'; }
+constexpr bool isDigit(int c) { return c >= '0' && c <= '9'; }
 
 // Characters a C compiler reads into one name or number, taken widely: "$"
 // and bytes 0x80..0xFF too, which some compilers accept in names.
-bool isIdentifierChar(int c) {
+constexpr bool isIdentifierChar(int c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || isDigit(c) || c == '_' || c == '$' || c >= 0x80;
 }
 
-bool isOneOf(int c, std::string_view set) { return c >= 0 && c < 0x80 && set.find(static_cast<char>(c)) != set.npos; }
+constexpr bool isOneOf(int c, std::string_view set) { return c >= 0 && c < 0x80 && set.find(static_cast<char>(c)) != set.npos; }
+
+// The bytes that can take part in a pair that C reads as one token; most
+// tokens meet at other bytes, and the table lets them pass at once.
+constexpr std::array<bool, 256> makeJoinable() {
+  std::array<bool, 256> table{};
+  for (int c = 0; c < 256; ++c) table[static_cast<std::size_t>(c)] = isIdentifierChar(c) || isOneOf(c, "+-&|<>#/*%^=!");
+  return table;
+}
+constexpr auto kJoinable = makeJoinable();
 
 }  // namespace
 
@@ -78,6 +89,7 @@ void LayoutEngine::writeIndentUnit() {
 
 bool LayoutEngine::wouldJoin(int next) const {
   const int last = lastByte;
+  if (!kJoinable[static_cast<std::size_t>(last & 0xFF)] || !kJoinable[static_cast<std::size_t>(next & 0xFF)]) return false;
   if (last == next && isOneOf(last, "+-&|<>#/")) return true;  // ++ -- && || << >> ## //
   if ((last == '-' && next == '>') || (last == '/' && next == '*') || (last == '*' && next == '/')) return true;
   if (next == '=' && isOneOf(last, "+-*/%&|^<>=!")) return true;
