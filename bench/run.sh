@@ -57,7 +57,7 @@ printRow() {
   local rate="-"
   [ "$3" -gt 0 ] && rate=$(awk -v b="$3" -v t="$4" 'BEGIN { printf "%.0f", b / 1e6 / t }')
   local ms rss
-  ms=$(awk -v t="$4" 'BEGIN { if (t >= 10) printf "%.2f s", t; else printf "%.1f ms", t * 1000 }')
+  ms=$(awk -v t="$4" 'BEGIN { if (t >= 1) printf "%.2f s", t; else printf "%.1f ms", t * 1000 }')
   rss=$(awk -v k="$5" 'BEGIN { printf "%.1f MiB", k / 1024 }')
   printf '| %-30s | %6s | %11s | %9s | %13s | %10s |\n' "$1" "$2" "$ms" "$rate" "$rss" "$6"
 }
