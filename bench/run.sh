@@ -57,7 +57,7 @@ printRow() {
   local rate="-"
   [ "$3" -gt 0 ] && rate=$(awk -v b="$3" -v t="$4" 'BEGIN { printf "%.0f", b / 1e6 / t }')
   local ms rss
-  ms=$(awk -v t="$4" 'BEGIN { if (t >= 10) printf "%.2f s", t; else printf "%.1f ms", t * 1000 }')
+  ms=$(awk -v t="$4" 'BEGIN { if (t >= 1) printf "%.2f s", t; else printf "%.1f ms", t * 1000 }')
   rss=$(awk -v k="$5" 'BEGIN { printf "%.1f MiB", k / 1024 }')
   printf '| %-30s | %6s | %11s | %9s | %13s | %10s |\n' "$1" "$2" "$ms" "$rate" "$rss" "$6"
 }
@@ -97,6 +97,8 @@ for size in $sizes; do
 
   read -r floorTime _ floorRss < <(measureRow "$runs" "$dir" -r copy.out -- "$dosCopy" src.c copy.out)
   read -r catTime _ catRss < <(measureRow "$runs" "$dir" -o cat.out -r cat.out -- cat src.c)
+  # Outputs go as soon as they are measured: at 1 GB they fill the disk fast.
+  rm -f "$dir/copy.out" "$dir/cat.out"
   printRow "cat" "$size" "$bytes" "$catTime" "$catRss" "$(ratio "$catTime" "$floorTime")"
   printRow "dos_copy (floor)" "$size" "$bytes" "$floorTime" "$floorRss" "1.00"
 
@@ -104,6 +106,7 @@ for size in $sizes; do
     # shellcheck disable=SC2086  # the option set is split into its words on purpose
     read -r t _ rss < <(measureRow "$runs" "$dir" -r "$out" -- "$kivra" ${optionArgs[$i]} src.c)
     printRow "kivra ${optionNames[$i]}" "$size" "$bytes" "$t" "$rss" "$(ratio "$t" "$floorTime")"
+    rm -f "$out"
     kivraRss[$size,$i]=$rss
     kivraRate[$size,$i]=$(awk -v b="$bytes" -v t="$t" 'BEGIN { print b / 1e6 / t }')
     if [ "$size" = 100M ]; then
@@ -116,6 +119,7 @@ for size in $sizes; do
   if command -v indent > /dev/null; then
     if read -r t _ rss < <(measureRow "$runs" "$dir" -o indent.out -r indent.out -- indent -npro -st src.c); then
       printRow "GNU indent" "$size" "$bytes" "$t" "$rss" "$(ratio "$t" "$floorTime")"
+      rm -f "$dir/indent.out"
       indentRate=$(awk -v b="$bytes" -v t="$t" 'BEGIN { print b / 1e6 / t }')
       if [ "$size" = 100M ]; then
         for i in "${!optionNames[@]}"; do

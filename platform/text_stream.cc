@@ -165,7 +165,7 @@ void TextOutput::writeLong(std::string_view text) {
   }
 }
 
-void TextOutput::fill(int c, std::size_t n) {
+void TextOutput::fillLong(int c, std::size_t n) {
   while (n > 0) {
     if (cur_ == end_) flushBuffer();
     std::size_t k = std::min(n, static_cast<std::size_t>(end_ - cur_));

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -110,7 +111,17 @@ class TextOutput {
     writeLong(text);
   }
   /// Writes n copies of c (c is not LF).
-  void fill(int c, std::size_t n);
+  void fill(int c, std::size_t n) {
+    // Indentation and comment columns are short runs: one store of fixed
+    // size, of which only n bytes count (the rest is overwritten or never
+    // flushed).
+    if (n <= kShortText && static_cast<std::size_t>(end_ - cur_) >= kShortText) {
+      std::memset(cur_, c, kShortText);
+      cur_ += n;
+      return;
+    }
+    fillLong(c, n);
+  }
 
   /// Hands everything buffered to the destination.
   void flush() { flushBuffer(); }
@@ -126,6 +137,7 @@ class TextOutput {
  private:
   static constexpr std::size_t kShortText = 16;
   void writeLong(std::string_view text);
+  void fillLong(int c, std::size_t n);
   void flushBuffer();
 
   std::vector<unsigned char> buffer_;

@@ -156,6 +156,29 @@ TEST(TextOutput, WritesLfAsCrLfWhereverItStandsInAWord) {
   }
 }
 
+TEST(TextOutput, FillsRunsOfOneByteNearTheBufferEnd) {
+  // The in-memory stream buffers 4096 bytes; a short fill writes a fixed-size
+  // piece, so it must neither run past the buffer nor leave stray bytes.
+  struct FillCase {
+    std::size_t before;  // bytes written first
+    std::size_t count;
+  };
+  const FillCase cases[] = {
+      {0, 0},    {0, 1},    {0, 16},   {0, 17},   {4079, 16}, {4080, 16}, {4081, 16},
+      {4090, 3}, {4094, 1}, {4094, 2}, {4095, 5}, {100, 5000}, {4000, 200},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(testing::Message() << row.before << " then " << row.count);
+    StringOutput out;
+    // put() flushes only when fewer than two bytes are free, so the prefix
+    // leaves the buffer exactly that full.
+    for (std::size_t i = 0; i < row.before; ++i) out.put('a');
+    out.fill('\t', row.count);
+    out.put('z');
+    EXPECT_EQ(out.text(), std::string(row.before, 'a') + std::string(row.count, '\t') + "z");
+  }
+}
+
 TEST(TextOutput, WritesEachLineFeedAsCrLf) {
   StringOutput out;
   out.put('a');
