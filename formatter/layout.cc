@@ -76,15 +76,20 @@ void LayoutEngine::putSpaces(std::int16_t untilColumn) {
   outColumn = untilColumn;
 }
 
-void LayoutEngine::writeIndentUnit() {
+void LayoutEngine::writeIndentUnits(int units) {
+  if (units <= 0) return;
+  const auto n = static_cast<std::size_t>(units);
   if (options.indentSpaces == 0) {
-    emit('\t');
+    out.fill('\t', n);
+    lastByte = '\t';
     // A TAB counts tabWidth wherever it stands: there are no tab stops.
-    outColumn = toInt16(outColumn + options.tabWidth);
+    outColumn = toInt16(outColumn + static_cast<long long>(units) * options.tabWidth);
   } else {
-    emitSpaces(static_cast<std::size_t>(options.indentSpaces));
-    outColumn = toInt16(outColumn + options.indentSpaces);
+    out.fill(' ', n * static_cast<std::size_t>(options.indentSpaces));
+    lastByte = ' ';
+    outColumn = toInt16(outColumn + static_cast<long long>(units) * options.indentSpaces);
   }
+  afterExponentWord = false;
 }
 
 bool LayoutEngine::wouldJoin(int next) const {
@@ -98,7 +103,7 @@ bool LayoutEngine::wouldJoin(int next) const {
 }
 
 void LayoutEngine::writeText(std::string_view text, bool spaceBefore, bool dropIndent, bool forceSpace) {
-  if (pendingIndent && !dropIndent) writeIndentUnit();
+  if (pendingIndent && !dropIndent) writeIndentUnits(1);
   pendingIndent = false;
   // Tokens go out back to back; where the source kept two apart and C would
   // read them joined as one token ("a - -b", "x / *p"), one space stays.
@@ -125,7 +130,7 @@ void LayoutEngine::lineEnd(std::int16_t levels, std::int16_t sameLine) {
     emit('\n');
     outColumn = 0;
   }
-  for (int units = levels + sameLine - 1; units > 0; --units) writeIndentUnit();
+  writeIndentUnits(levels + sameLine - 1);
   // Only a depth of exactly 0 owes nothing; a negative one still owes a unit.
   if (levels != 0 && sameLine == 0) pendingIndent = true;
 }
@@ -179,8 +184,8 @@ void LayoutEngine::fillWords(std::string_view text, CommentKind kind) {
   bool freshLine = true;
   std::size_t pos = 0;
   while (pos < text.size()) {
-    std::size_t end = text.find_first_of(" \t", pos);
-    if (end == std::string_view::npos) end = text.size();
+    std::size_t end = pos;
+    while (end < text.size() && text[end] != ' ' && text[end] != '\t') ++end;
     std::string_view word = text.substr(pos, end - pos);
     // A word is never split: on a fresh line it goes out whatever its length.
     if (!freshLine && static_cast<long long>(word.size()) + outColumn >= options.commentMargin) {

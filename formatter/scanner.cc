@@ -82,13 +82,7 @@ void copyLiteral(std::string& text, platform::TextInput& in) {
   }
 }
 
-TokenKind Scanner::nextToken() {
-  // A handed-back token comes first; nothing is read and nothing else changes.
-  if (state.pushedToken != TK_NONE) {
-    TokenKind kind = state.pushedToken;
-    state.pushedToken = TK_NONE;
-    return kind;
-  }
+TokenKind Scanner::scanToken() {
   state.firstOnLine = lineClean;
   state.fromLineComment = false;
   TokenKind kind = scan();
