@@ -38,6 +38,8 @@ class Scanner {
   void scanBlockComment();
   TokenKind scanWord(int c);
   void scanGroup(int c);
+  /// Takes the bytes of a group that need no rule; true when it closed the group.
+  bool takeGroupRun(std::string& text, long long& depth);
   void appendGroupLineComment(std::string& text);
   bool appendGroupBlockComment(std::string& text);
   /// The text of an "=" that spaceAssign may surround with spaces.
