@@ -23,7 +23,8 @@ test:
 	cd $(TEST_BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # Formats real system headers under every brace style and a few other option
-# sets and compiles each formatted copy in place of the original.
+# sets, compiles each formatted copy in place of the original and compares its
+# preprocessed tokens with the original's.
 compile-check:
 	cmake -S . -B $(TEST_BUILD) -DCMAKE_BUILD_TYPE=Debug
 	cmake --build $(TEST_BUILD) -j $(JOBS) --target kivra
