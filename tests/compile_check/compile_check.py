@@ -222,32 +222,39 @@ PUNCTUATORS = sorted("""
 
 # One preprocessing token, longest match first.  Literals keep their prefix
 # and suffix; a pp-number runs on over letters, digits, ".", digit
-# separators and exponent signs.
-TOKEN = re.compile(r"""
-    (?:u8|u|U|L)?R"([^()\\\s]{0,16})\((?:.|\n)*?\)\1"
-  | (?:u8|u|U|L)?"(?:\\.|[^"\\\n])*"[\w$]*
-  | (?:u8|u|U|L)?'(?:\\.|[^'\\\n])*'[\w$]*
-  | \.?\d(?:[eEpP][+-]|'\w|[\w.$])*
-  | [A-Za-z_$\x80-\xff][\w$\x80-\xff]*
-  | """ + "|".join(re.escape(p) for p in PUNCTUATORS) + r"""
-  | \S
-""", re.X)
+# separators and exponent signs.  C++ (since 2011) reads "<::" as "<" "::"
+# unless ":" or ">" follows, where C always sees the digraph "<:".
+def token_pattern(cxx):
+    return re.compile(r"""
+        (?:u8|u|U|L)?R"([^()\\\s]{0,16})\((?:.|\n)*?\)\1"
+      | (?:u8|u|U|L)?"(?:\\.|[^"\\\n])*"[\w$]*
+      | (?:u8|u|U|L)?'(?:\\.|[^'\\\n])*'[\w$]*
+      | \.?\d(?:[eEpP][+-]|'\w|[\w.$])*
+      | [A-Za-z_$\x80-\xff][\w$\x80-\xff]*
+      | """ + (r"<(?=::[^:>])|" if cxx else "") +
+        "|".join(re.escape(p) for p in PUNCTUATORS) + r"""
+      | \S
+    """, re.X)
+
+
+TOKEN = {False: token_pattern(False), True: token_pattern(True)}
 
 LINE_MARKER = re.compile(r'# \d+ "(.*)"')
 
 
-def tokens(text):
+def tokens(text, cxx):
     """The token sequence of preprocessed text.  Each directive line (the
     macro definitions that -dD keeps) is bracketed so that its end counts,
     and a macro name that "(" follows directly is marked function-like."""
+    pattern = TOKEN[cxx]
     out = []
     for line in text.split("\n"):
         stripped = line.lstrip()
         if not stripped.startswith("#"):
-            out.extend(m.group(0) for m in TOKEN.finditer(stripped))
+            out.extend(m.group(0) for m in pattern.finditer(stripped))
             continue
         toks = []
-        for m in TOKEN.finditer(stripped):
+        for m in pattern.finditer(stripped):
             toks.append(m.group(0))
             if (len(toks) == 3 and toks[1] == "define" and
                     stripped[m.end():m.end() + 1] == "("):
@@ -283,7 +290,7 @@ def around(toks, k):
     return " ".join(toks[max(0, k - 12):k + 6])[:240]
 
 
-def compare_preprocessed(original, formatted):
+def compare_preprocessed(original, formatted, cxx):
     """None when the two mean the same, else where they first differ."""
     a, b = chunks(original), chunks(formatted)
     if [p[0] for p in a] != [p[0] for p in b]:
@@ -292,7 +299,7 @@ def compare_preprocessed(original, formatted):
     for (name, ta), (_, tb) in zip(a, b):
         if ta == tb:
             continue
-        ka, kb = tokens(ta), tokens(tb)
+        ka, kb = tokens(ta, cxx), tokens(tb, cxx)
         if ka != kb:
             k = first_difference(ka, kb)
             where = name.replace("overlay/", "") or "the translation unit"
@@ -300,6 +307,13 @@ def compare_preprocessed(original, formatted):
                     f"    original:  {around(ka, k)}\n"
                     f"    formatted: {around(kb, k)}")
     return None
+
+
+# Preprocess keeping the macro definitions.  __LINE__ is fixed because the
+# formatter moves text to other lines (assert expands it), and the time and
+# date ones because the two runs happen at different moments.
+PREPROCESS = ["-E", "-dD", "-Wno-builtin-macro-redefined", "-D__LINE__=0",
+              "-D__DATE__=0", "-D__TIME__=0", "-D__TIMESTAMP__=0"]
 
 
 # --- The steps, each run in a worker process ---
@@ -341,7 +355,7 @@ def check_original(header, workdir):
     read = [l.lstrip(". ") for l in err.splitlines() if l.startswith(".")]
     if header.name not in read:
         return False, "the copy was never read (another file of that name came first)"
-    rc, pre, err = run_compiler(cmd + ["-E", "-dD", unit], workdir)
+    rc, pre, err = run_compiler(cmd + PREPROCESS + [unit], workdir)
     if rc != 0:
         return False, err
     with open(os.path.join(workdir, "original.i"), "w", encoding="latin-1") as f:
@@ -384,12 +398,12 @@ def check_formatted(header, output, workdir, original_dir, meaning):
         return False, first_error(err), err
     if not meaning:
         return True, "", ""
-    rc, pre, err = run_compiler(cmd + ["-E", "-dD", unit], workdir)
+    rc, pre, err = run_compiler(cmd + PREPROCESS + [unit], workdir)
     if rc != 0:
         return False, first_error(err), err
     with open(os.path.join(original_dir, "original.i"), encoding="latin-1") as f:
         original = f.read()
-    diff = compare_preprocessed(original, pre)
+    diff = compare_preprocessed(original, pre, header.lang.name == "c++")
     if diff:
         return False, "compiles, but " + diff, diff
     return True, "", ""
