@@ -2,8 +2,12 @@
 BUILD ?= build
 TEST_BUILD ?= build/debug
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+SANITIZE_BUILD ?= build/sanitize
+FUZZ_BUILD ?= build/fuzz
+FUZZ_SECONDS ?= 600
+FUZZ_JOBS ?= 1
 
-.PHONY: all run test compile-check clean
+.PHONY: all run test bench sanitize fuzz fuzz-build large-input compile-check clean
 
 all:
 	cmake -S . -B $(BUILD)/release -DCMAKE_BUILD_TYPE=Release -DKIVRA_TESTS=OFF
@@ -21,6 +25,36 @@ test:
 	cmake -S . -B $(TEST_BUILD) -DCMAKE_BUILD_TYPE=Debug
 	cmake --build $(TEST_BUILD) -j $(JOBS)
 	cd $(TEST_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# End-to-end and micro benchmarks in a Release build of their own (needs Google
+# Benchmark); BENCH_SIZES="1M 100M 1G" adds the 1 GB source. Not part of `test`.
+bench:
+	cmake -S . -B $(BUILD)/bench -DCMAKE_BUILD_TYPE=Release -DKIVRA_TESTS=OFF -DKIVRA_BENCH=ON
+	cmake --build $(BUILD)/bench -j $(JOBS)
+	bash bench/run.sh $(BUILD)/bench
+	$(BUILD)/bench/bench/format_bench --benchmark_min_time=0.5
+
+# Every test again, built with AddressSanitizer and UndefinedBehaviorSanitizer;
+# the first report stops the test that made it, and the test fails.
+sanitize:
+	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug -DKIVRA_SANITIZE=ON
+	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
+	cd $(SANITIZE_BUILD) && ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:abort_on_error=1 \
+	  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
+
+fuzz-build:
+	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+	  -DKIVRA_FUZZ=ON -DKIVRA_TESTS=OFF
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target format_fuzzer command_line_fuzzer
+
+# Runs both fuzz targets, FUZZ_SECONDS each, in FUZZ_JOBS parallel processes.
+fuzz: fuzz-build
+	fuzz/run_fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_JOBS)
+
+# Formats a generated 1 GiB input and one 100 MB bracketed group, streamed
+# from disk, and reports time and peak memory (not a test: figures to read).
+large-input: all
+	bench/large_input.sh $(BUILD)/release/formatter/kivra $(BUILD)/large-input
 
 # Formats real system headers under every brace style and a few other option
 # sets, compiles each formatted copy in place of the original and compares its

@@ -57,6 +57,8 @@ inline constexpr std::array<std::string_view, 8> keywordTable = {
 };
 
 inline bool isKeyword(std::string_view word) {
+  // Every keyword is 2 to 7 small letters: most words are told apart at once.
+  if (word.size() < 2 || word.size() > 7 || word[0] < 'a' || word[0] > 'w') return false;
   for (std::string_view k : keywordTable)
     if (k == word) return true;
   return false;

@@ -1,5 +1,7 @@
 #include "formatter/layout.h"
 
+#include <array>
+
 #include "platform/conversions.h"
 
 namespace kivra {
@@ -8,15 +10,24 @@ using platform::toInt16;
 
 namespace {
 
-bool isDigit(int c) { return c >= '0' && c <= '9'; }
+constexpr bool isDigit(int c) { return c >= '0' && c <= '9'; }
 
 // Characters a C compiler reads into one name or number, taken widely: "$"
 // and bytes 0x80..0xFF too, which some compilers accept in names.
-bool isIdentifierChar(int c) {
+constexpr bool isIdentifierChar(int c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || isDigit(c) || c == '_' || c == '$' || c >= 0x80;
 }
 
-bool isOneOf(int c, std::string_view set) { return c >= 0 && c < 0x80 && set.find(static_cast<char>(c)) != set.npos; }
+constexpr bool isOneOf(int c, std::string_view set) { return c >= 0 && c < 0x80 && set.find(static_cast<char>(c)) != set.npos; }
+
+// The bytes that can take part in a pair that C reads as one token; most
+// tokens meet at other bytes, and the table lets them pass at once.
+constexpr std::array<bool, 256> makeJoinable() {
+  std::array<bool, 256> table{};
+  for (int c = 0; c < 256; ++c) table[static_cast<std::size_t>(c)] = isIdentifierChar(c) || isOneOf(c, "+-&|<>#/*%^=!");
+  return table;
+}
+constexpr auto kJoinable = makeJoinable();
 
 }  // namespace
 
@@ -65,19 +76,25 @@ void LayoutEngine::putSpaces(std::int16_t untilColumn) {
   outColumn = untilColumn;
 }
 
-void LayoutEngine::writeIndentUnit() {
+void LayoutEngine::writeIndentUnits(int units) {
+  if (units <= 0) return;
+  const auto n = static_cast<std::size_t>(units);
   if (options.indentSpaces == 0) {
-    emit('\t');
+    out.fill('\t', n);
+    lastByte = '\t';
     // A TAB counts tabWidth wherever it stands: there are no tab stops.
-    outColumn = toInt16(outColumn + options.tabWidth);
+    outColumn = toInt16(outColumn + static_cast<long long>(units) * options.tabWidth);
   } else {
-    emitSpaces(static_cast<std::size_t>(options.indentSpaces));
-    outColumn = toInt16(outColumn + options.indentSpaces);
+    out.fill(' ', n * static_cast<std::size_t>(options.indentSpaces));
+    lastByte = ' ';
+    outColumn = toInt16(outColumn + static_cast<long long>(units) * options.indentSpaces);
   }
+  afterExponentWord = false;
 }
 
 bool LayoutEngine::wouldJoin(int next) const {
   const int last = lastByte;
+  if (!kJoinable[static_cast<std::size_t>(last & 0xFF)] || !kJoinable[static_cast<std::size_t>(next & 0xFF)]) return false;
   if (last == next && isOneOf(last, "+-&|<>#/")) return true;  // ++ -- && || << >> ## //
   if ((last == '-' && next == '>') || (last == '/' && next == '*') || (last == '*' && next == '/')) return true;
   if (next == '=' && isOneOf(last, "+-*/%&|^<>=!")) return true;
@@ -86,7 +103,7 @@ bool LayoutEngine::wouldJoin(int next) const {
 }
 
 void LayoutEngine::writeText(std::string_view text, bool spaceBefore, bool dropIndent, bool forceSpace) {
-  if (pendingIndent && !dropIndent) writeIndentUnit();
+  if (pendingIndent && !dropIndent) writeIndentUnits(1);
   pendingIndent = false;
   // Tokens go out back to back; where the source kept two apart and C would
   // read them joined as one token ("a - -b", "x / *p"), one space stays.
@@ -113,7 +130,7 @@ void LayoutEngine::lineEnd(std::int16_t levels, std::int16_t sameLine) {
     emit('\n');
     outColumn = 0;
   }
-  for (int units = levels + sameLine - 1; units > 0; --units) writeIndentUnit();
+  writeIndentUnits(levels + sameLine - 1);
   // Only a depth of exactly 0 owes nothing; a negative one still owes a unit.
   if (levels != 0 && sameLine == 0) pendingIndent = true;
 }
@@ -167,8 +184,8 @@ void LayoutEngine::fillWords(std::string_view text, CommentKind kind) {
   bool freshLine = true;
   std::size_t pos = 0;
   while (pos < text.size()) {
-    std::size_t end = text.find_first_of(" \t", pos);
-    if (end == std::string_view::npos) end = text.size();
+    std::size_t end = pos;
+    while (end < text.size() && text[end] != ' ' && text[end] != '\t') ++end;
     std::string_view word = text.substr(pos, end - pos);
     // A word is never split: on a fresh line it goes out whatever its length.
     if (!freshLine && static_cast<long long>(word.size()) + outColumn >= options.commentMargin) {

@@ -77,7 +77,7 @@ class LayoutEngine {
   void put(int c);
   void putText(std::string_view text);
   void putSpaces(std::int16_t untilColumn);
-  void writeIndentUnit();
+  void writeIndentUnits(int units);
   void writeOneComment(const PendingComment& comment);
   void fillWords(std::string_view text, CommentKind kind);
   void continueComment(CommentKind kind);

@@ -82,13 +82,7 @@ void copyLiteral(std::string& text, platform::TextInput& in) {
   }
 }
 
-TokenKind Scanner::nextToken() {
-  // A handed-back token comes first; nothing is read and nothing else changes.
-  if (state.pushedToken != TK_NONE) {
-    TokenKind kind = state.pushedToken;
-    state.pushedToken = TK_NONE;
-    return kind;
-  }
+TokenKind Scanner::scanToken() {
   state.firstOnLine = lineClean;
   state.fromLineComment = false;
   TokenKind kind = scan();
@@ -259,12 +253,7 @@ void Scanner::scanGroup(int c) {
   // The line end of a "//" comment ends its line in any case.
   bool afterLineComment = false;
   while (depth > 0) {
-    std::string_view plain = takeRun(in, kGroupPlain);
-    if (!plain.empty()) {
-      text.append(plain);
-      int last = static_cast<unsigned char>(plain.back());
-      afterOperator = hasClass(last, kGroupOperator);
-    }
+    if (takeGroupRun(text, depth)) return;
     c = in.get();
     if (in.atEnd()) return;
 
@@ -342,6 +331,41 @@ void Scanner::scanGroup(int c) {
       afterOperator = c == '=' || hasClass(c, kGroupOperator);
     }
   }
+}
+
+bool Scanner::takeGroupRun(std::string& text, long long& depth) {
+  // The bulk of a group needs no decision: bytes stored as they are, single
+  // spaces between them and brackets, which only move the depth. Everything
+  // else is left to the byte-by-byte rules.
+  std::string_view buffered = in.buffered();
+  const bool plainAssign = options.spaceAssign == 0;
+  std::size_t n = 0;
+  int last = -1;
+  while (n < buffered.size()) {
+    int b = static_cast<unsigned char>(buffered[n]);
+    if (hasClass(b, kGroupPlain) || (b == '=' && plainAssign)) {
+      last = b;
+      ++n;
+    } else if (b == ' ' && n + 1 < buffered.size() && hasClass(static_cast<unsigned char>(buffered[n + 1]), kGroupPlain)) {
+      last = static_cast<unsigned char>(buffered[n + 1]);
+      n += 2;
+    } else if (b == '(' || b == '[') {
+      ++depth;
+      last = b;
+      ++n;
+    } else if (b == ')' || b == ']') {
+      last = b;
+      ++n;
+      if (--depth == 0) break;
+    } else {
+      break;
+    }
+  }
+  if (n == 0) return false;
+  text.append(buffered.data(), n);
+  in.skip(n);
+  afterOperator = last == '=' || hasClass(last, kGroupOperator);
+  return depth == 0;
 }
 
 bool Scanner::appendGroupBlockComment(std::string& text) {

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -96,9 +97,31 @@ class TextOutput {
     *cur_++ = static_cast<unsigned char>(c);
   }
   /// Writes a run of bytes, each LF as CR LF.
-  void write(std::string_view text);
+  void write(std::string_view text) {
+    // Most texts are single tokens of a few bytes: copied here, without a
+    // call, when they fit even if every byte were a LF.
+    if (text.size() <= kShortText && static_cast<std::size_t>(end_ - cur_) >= 2 * kShortText) {
+      for (char c : text) {
+        *cur_ = kCarriageReturn;
+        cur_ += c == '\n';
+        *cur_++ = static_cast<unsigned char>(c);
+      }
+      return;
+    }
+    writeLong(text);
+  }
   /// Writes n copies of c (c is not LF).
-  void fill(int c, std::size_t n);
+  void fill(int c, std::size_t n) {
+    // Indentation and comment columns are short runs: one store of fixed
+    // size, of which only n bytes count (the rest is overwritten or never
+    // flushed).
+    if (n <= kShortText && static_cast<std::size_t>(end_ - cur_) >= kShortText) {
+      std::memset(cur_, c, kShortText);
+      cur_ += n;
+      return;
+    }
+    fillLong(c, n);
+  }
 
   /// Hands everything buffered to the destination.
   void flush() { flushBuffer(); }
@@ -112,6 +135,9 @@ class TextOutput {
   bool failed_ = false;
 
  private:
+  static constexpr std::size_t kShortText = 16;
+  void writeLong(std::string_view text);
+  void fillLong(int c, std::size_t n);
   void flushBuffer();
 
   std::vector<unsigned char> buffer_;

@@ -1,0 +1,242 @@
+#include "fuzz/format_check.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "formatter/layout.h"
+#include "formatter/scanner.h"
+#include "fuzz/heap_meter.h"
+#include "platform/text_stream.h"
+
+namespace kivra::fuzz {
+
+namespace {
+
+bool isWhiteSpace(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+bool isKept(unsigned char c) { return !isWhiteSpace(c) && c != '/'; }
+
+// What the formatter reads of a source: nothing after the first Ctrl-Z, and
+// no CR at all, so a "/" and a "*" with CRs between them still meet.
+std::string asRead(std::string_view source) {
+  std::string text;
+  for (char c : source.substr(0, source.find('\x1A')))
+    if (c != '\r') text += c;
+  return text;
+}
+
+std::array<std::size_t, 256> countKept(std::string_view text) {
+  std::array<std::size_t, 256> counts{};
+  for (char ch : text) {
+    auto c = static_cast<unsigned char>(ch);
+    if (isKept(c)) ++counts[c];
+  }
+  return counts;
+}
+
+std::string keptSequence(std::string_view text) {
+  std::string kept;
+  for (char ch : text)
+    if (isKept(static_cast<unsigned char>(ch))) kept += ch;
+  return kept;
+}
+
+// Whether some "/*" has no "*/" after it whose "*" comes after the opening
+// "/*" ("/*/" is no whole comment). Only then can the end of input cut a block
+// comment short. Literals and groups are not looked at, so this may say yes
+// where the scanner saw no comment at all: it only ever allows, never demands.
+bool mayCloseCutComment(std::string_view source) {
+  std::size_t open = source.rfind("/*");
+  if (open == std::string_view::npos) return false;
+  std::size_t close = source.rfind("*/");
+  return close == std::string_view::npos || close < open + 2;
+}
+
+std::string describeByte(unsigned char c) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string text = "0x";
+  text += kHex[c >> 4];
+  text += kHex[c & 15];
+  if (c >= 0x21 && c < 0x7F) text += std::string(" '") + static_cast<char>(c) + "'";
+  return text;
+}
+
+std::string formatOnce(std::string_view source, const FormatterOptions& options) {
+  platform::StringInput in(source);
+  platform::StringOutput out;
+  formatFile(in, out, options);
+  return out.text();
+}
+
+// An output that compares what it is given with an earlier run's bytes and
+// keeps nothing, so that it takes no heap while it runs.
+class ComparingOutput final : public platform::TextOutput {
+ public:
+  explicit ComparingOutput(std::string_view expected) : TextOutput(64), expected_(expected) {}
+  bool same() const { return same_ && offset_ == expected_.size(); }
+  std::size_t offset() const { return offset_; }
+
+ private:
+  bool writeRaw(const unsigned char* data, std::size_t size) override {
+    if (!same_) return true;
+    if (size > expected_.size() - offset_ || std::memcmp(expected_.data() + offset_, data, size) != 0) {
+      same_ = false;
+      return true;
+    }
+    offset_ += size;
+    return true;
+  }
+
+  std::string_view expected_;
+  std::size_t offset_ = 0;
+  bool same_ = true;
+};
+
+// The memory bound. What the formatter must hold at once is the current
+// token's text and the comments waiting for the next line break, each comment
+// with its record; everything else it keeps is of fixed size (the stream
+// buffers, taken before the count starts). A string or vector that doubles
+// holds its old block and the new one while it grows, up to three times what
+// it must hold; every block may cost a few bytes more than asked for.
+//
+// The heap meter sees every block, so storage kept from earlier lines counts
+// as well as the live token. Held text only grows while bytes are read, and
+// the input takes a sample before each byte, so a peak between two samples is
+// caught at the next one against what was held by then. The cost is one
+// virtual call and a few compares per byte, on a fuzz input of a few KB.
+constexpr std::size_t kSlack = 256;
+constexpr std::size_t kGrowth = 3;
+constexpr std::size_t kPerComment = sizeof(PendingComment) + 32;
+
+struct MemorySample {
+  const TokenState* state = nullptr;
+  std::size_t baseline = 0;
+  std::size_t longestToken = 0;
+  std::size_t mostCommentBytes = 0;
+  std::size_t mostComments = 0;
+  std::string failure;
+
+  std::size_t allowed() const {
+    return kSlack + kGrowth * (longestToken + mostCommentBytes + mostComments * kPerComment);
+  }
+
+  void operator()() {
+    if (state == nullptr || !failure.empty()) return;
+    longestToken = std::max(longestToken, state->tokenText.size());
+    const PendingComments& comments = state->pendingComments;
+    std::size_t bytes = 0;
+    for (std::size_t i = 0; i < comments.size(); ++i) bytes += comments[i].commentText.size();
+    mostCommentBytes = std::max(mostCommentBytes, bytes);
+    mostComments = std::max(mostComments, comments.size());
+    std::size_t used = HeapMeter::peak() - std::min(HeapMeter::peak(), baseline);
+    if (used > allowed()) {
+      failure = "memory: " + std::to_string(used) + " heap bytes taken while the longest token held " +
+                std::to_string(longestToken) + " bytes and the waiting comments at most " +
+                std::to_string(mostComments) + " comments of " + std::to_string(mostCommentBytes) +
+                " bytes (allowed " + std::to_string(allowed()) + ")";
+    }
+  }
+};
+
+// An input that hands over one byte per refill and takes a memory sample
+// before each, so the check sees the formatter's state at every byte it reads.
+class SampledInput final : public platform::TextInput {
+ public:
+  SampledInput(std::string_view bytes, MemorySample& sample) : TextInput(1), rest_(bytes), sample_(sample) {}
+
+ private:
+  std::size_t readRaw(unsigned char* dst, std::size_t) override {
+    sample_();
+    if (rest_.empty()) return 0;
+    *dst = static_cast<unsigned char>(rest_.front());
+    rest_.remove_prefix(1);
+    return 1;
+  }
+
+  std::string_view rest_;
+  MemorySample& sample_;
+};
+
+// The same objects formatFile builds, so that the check can see their state.
+std::string formatSampled(std::string_view source, const FormatterOptions& options, std::string_view expected) {
+  MemorySample sample;
+  std::string failure;
+  HeapMeter::start();
+  {
+    SampledInput in(source, sample);
+    ComparingOutput out(expected);
+    TokenState state;
+    Scanner scanner(in, options, state);
+    LayoutEngine engine(out, scanner, state, options);
+    sample.state = &state;
+    sample.baseline = HeapMeter::live();
+    engine.run();
+    sample();
+    sample.state = nullptr;
+    out.flush();
+    failure = sample.failure;
+    if (failure.empty() && !out.same())
+      failure = "read one byte per refill, the output differs from byte " + std::to_string(out.offset()) + " on";
+  }
+  HeapMeter::stop();
+  return failure;
+}
+
+}  // namespace
+
+FormatterOptions takeOptions(std::string_view& data) {
+  auto byte = [&](std::size_t i) { return i < data.size() ? static_cast<unsigned char>(data[i]) : 0; };
+  FormatterOptions o;
+  o.braceStyle = static_cast<std::int16_t>(byte(0) & 3);
+  o.spaceAssign = static_cast<std::int16_t>((byte(0) >> 2) & 1);
+  o.joinStatements = static_cast<std::int16_t>((byte(0) >> 3) & 1);
+  o.indentSpaces = static_cast<std::int16_t>((byte(0) >> 4) % 9);
+  o.commentColumn = static_cast<std::int16_t>(byte(1) % 161);
+  o.commentMargin = static_cast<std::int16_t>(1 + byte(2) % 160);
+  o.tabWidth = static_cast<std::int16_t>(1 + byte(3) % 8);
+  data.remove_prefix(std::min(data.size(), kOptionBytes));
+  return o;
+}
+
+std::string optionBytes(const FormatterOptions& o) {
+  std::string bytes(kOptionBytes, '\0');
+  bytes[0] = static_cast<char>((o.braceStyle & 3) | (o.spaceAssign & 1) << 2 | (o.joinStatements & 1) << 3 |
+                               (o.indentSpaces % 9) << 4);
+  bytes[1] = static_cast<char>(o.commentColumn % 161);
+  bytes[2] = static_cast<char>((o.commentMargin + 159) % 160);
+  bytes[3] = static_cast<char>((o.tabWidth + 7) % 8);
+  return bytes;
+}
+
+std::string compareKeptBytes(std::string_view rawSource, std::string_view output) {
+  std::string source = asRead(rawSource);
+  auto before = countKept(source);
+  auto after = countKept(output);
+  if (after['*'] == before['*'] + 1 && mayCloseCutComment(source)) --after['*'];
+  for (std::size_t c = 0; c < 256; ++c) {
+    if (before[c] != after[c]) {
+      return "byte " + describeByte(static_cast<unsigned char>(c)) + " occurs " + std::to_string(before[c]) +
+             " times in the source and " + std::to_string(after[c]) + " times in the output";
+    }
+  }
+  if (source.find('/') == std::string::npos) {
+    std::string a = keptSequence(source);
+    std::string b = keptSequence(output);
+    if (a != b) {
+      auto diff = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
+      return "without comments the bytes change order: from kept byte " + std::to_string(diff.first - a.begin()) +
+             " on";
+    }
+  }
+  return {};
+}
+
+std::string checkFormatting(std::string_view data) {
+  FormatterOptions options = takeOptions(data);
+  std::string first = formatOnce(data, options);
+  if (std::string failure = compareKeptBytes(data, first); !failure.empty()) return failure;
+  if (formatOnce(data, options) != first) return "formatting the same source twice gives different bytes";
+  return formatSampled(data, options, first);
+}
+
+}  // namespace kivra::fuzz
