@@ -57,7 +57,8 @@ large-input: all
 	bench/large_input.sh $(BUILD)/release/formatter/kivra $(BUILD)/large-input
 
 # Formats real system headers under every brace style and a few other option
-# sets and compiles each formatted copy in place of the original.
+# sets, compiles each formatted copy in place of the original and compares its
+# preprocessed tokens with the original's.
 compile-check:
 	cmake -S . -B $(TEST_BUILD) -DCMAKE_BUILD_TYPE=Debug
 	cmake --build $(TEST_BUILD) -j $(JOBS) --target kivra

@@ -24,7 +24,15 @@ and is dropped (with a message) unless that compiles and the copy really was
 read: the check only counts failures that formatting caused.
 
 Each formatted copy is then compiled with exactly the same command.  Identical
-outputs (e.g. -n0 and -n1, which lay out alike) are compiled only once.
+outputs (e.g. -n0 and -n1, which lay out alike) are checked only once.
+
+Compiling is not enough: a broken "#if" can silently drop a declaration that
+nothing in the header itself uses, and a macro body that changed is only
+noticed where the macro is expanded.  So each copy that compiles is also
+preprocessed with its macro definitions kept (-E -dD), and its token sequence
+must equal the original's.  Spacing and line breaks do not count; tokens that
+the formatter fused or split, macros that changed, and text that moved into or
+out of an "#if" branch do.
 """
 
 import argparse
@@ -127,12 +135,11 @@ class Lang:
         self.compiler = compiler
         self.flags = flags
         self.suffix = suffix
-        self.search = search_list(compiler, flags)
+        self.search = search_list(compiler, name, flags)
 
 
-def search_list(compiler, flags):
+def search_list(compiler, lang, flags):
     """The compiler's <...> search directories, in order."""
-    lang = "c++" if suffix_is_cxx(compiler) else "c"
     proc = subprocess.run([compiler, "-x" + lang] + flags + ["-E", "-v", "-"],
                           stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                           stderr=subprocess.PIPE, text=True, check=True)
@@ -147,10 +154,6 @@ def search_list(compiler, flags):
     if not dirs:
         sys.exit(f"compile check: cannot read {compiler}'s include directories")
     return dirs
-
-
-def suffix_is_cxx(compiler):
-    return os.path.basename(compiler).startswith(("g++", "c++", "clang++"))
 
 
 def includes_next_of_itself(path, name):
@@ -201,52 +204,172 @@ class Header:
         self.name = name
         self.driver = driver
         self.path = path
-        with open(path, "rb") as f:
-            self.text = f.read()
 
     def label(self):
         return f"{self.lang.name}:{self.name}"
 
+    def read(self):
+        with open(self.path, "rb") as f:
+            return f.read()
 
-def compile_copy(header, text, workdir, want_trace=False):
-    """Compile the driver with `text` standing in for the header.
-    Returns (ok, message)."""
+
+# --- Comparing preprocessed text token by token ---
+
+PUNCTUATORS = sorted("""
+    %:%: ... <<= >>= ->* <=> :: -> ++ -- << >> <= >= == != && || *= /= %= +=
+    -= &= ^= |= ## .* <: :> <% %> %:
+""".split(), key=len, reverse=True)
+
+# One preprocessing token, longest match first.  Literals keep their prefix
+# and suffix; a pp-number runs on over letters, digits, ".", digit
+# separators and exponent signs.  C++ (since 2011) reads "<::" as "<" "::"
+# unless ":" or ">" follows, where C always sees the digraph "<:".
+def token_pattern(cxx):
+    return re.compile(r"""
+        (?:u8|u|U|L)?R"([^()\\\s]{0,16})\((?:.|\n)*?\)\1"
+      | (?:u8|u|U|L)?"(?:\\.|[^"\\\n])*"[\w$]*
+      | (?:u8|u|U|L)?'(?:\\.|[^'\\\n])*'[\w$]*
+      | \.?\d(?:[eEpP][+-]|'\w|[\w.$])*
+      | [A-Za-z_$\x80-\xff][\w$\x80-\xff]*
+      | """ + (r"<(?=::[^:>])|" if cxx else "") +
+        "|".join(re.escape(p) for p in PUNCTUATORS) + r"""
+      | \S
+    """, re.X)
+
+
+TOKEN = {False: token_pattern(False), True: token_pattern(True)}
+
+LINE_MARKER = re.compile(r'# \d+ "(.*)"')
+
+
+def tokens(text, cxx):
+    """The token sequence of preprocessed text.  Each directive line (the
+    macro definitions that -dD keeps) is bracketed so that its end counts,
+    and a macro name that "(" follows directly is marked function-like."""
+    pattern = TOKEN[cxx]
+    out = []
+    for line in text.split("\n"):
+        stripped = line.lstrip()
+        if not stripped.startswith("#"):
+            out.extend(m.group(0) for m in pattern.finditer(stripped))
+            continue
+        toks = []
+        for m in pattern.finditer(stripped):
+            toks.append(m.group(0))
+            if (len(toks) == 3 and toks[1] == "define" and
+                    stripped[m.end():m.end() + 1] == "("):
+                toks[-1] += "("
+        out.append("<directive>")
+        out.extend(toks)
+        out.append("</directive>")
+    return out
+
+
+def chunks(text):
+    """Preprocessed text cut at the line markers into (file, text) pieces,
+    so that pieces that came out the same need no tokenising."""
+    pieces, name, lines = [], "", []
+    for line in text.split("\n"):
+        m = LINE_MARKER.match(line)
+        if m:
+            if m.group(1) != name:
+                pieces.append((name, "\n".join(lines)))
+                name, lines = m.group(1), []
+            continue
+        lines.append(line)
+    pieces.append((name, "\n".join(lines)))
+    return pieces
+
+
+def first_difference(a, b):
+    n = min(len(a), len(b))
+    return next((k for k in range(n) if a[k] != b[k]), n)
+
+
+def around(toks, k):
+    return " ".join(toks[max(0, k - 12):k + 6])[:240]
+
+
+def compare_preprocessed(original, formatted, cxx):
+    """None when the two mean the same, else where they first differ."""
+    a, b = chunks(original), chunks(formatted)
+    if [p[0] for p in a] != [p[0] for p in b]:
+        a = [("", "\n".join(p[1] for p in a))]
+        b = [("", "\n".join(p[1] for p in b))]
+    for (name, ta), (_, tb) in zip(a, b):
+        if ta == tb:
+            continue
+        ka, kb = tokens(ta, cxx), tokens(tb, cxx)
+        if ka != kb:
+            k = first_difference(ka, kb)
+            where = name.replace("overlay/", "") or "the translation unit"
+            return (f"tokens differ in {where}:\n"
+                    f"    original:  {around(ka, k)}\n"
+                    f"    formatted: {around(kb, k)}")
+    return None
+
+
+# Preprocess keeping the macro definitions.  __LINE__ is fixed because the
+# formatter moves text to other lines (assert expands it), and the time and
+# date ones because the two runs happen at different moments.
+PREPROCESS = ["-E", "-dD", "-Wno-builtin-macro-redefined", "-D__LINE__=0",
+              "-D__DATE__=0", "-D__TIME__=0", "-D__TIMESTAMP__=0"]
+
+
+# --- The steps, each run in a worker process ---
+
+def prepare(header, text, workdir):
+    """Lay out the overlay and the translation unit; the compiler runs in
+    workdir with relative paths, so that file names in its output are the
+    same for every copy."""
     os.makedirs(workdir)
-    overlay = os.path.join(workdir, "overlay")
-    copy = os.path.join(overlay, header.name)
+    copy = os.path.join(workdir, "overlay", header.name)
     os.makedirs(os.path.dirname(copy), exist_ok=True)
     with open(copy, "wb") as f:
         f.write(text)
-    unit = os.path.join(workdir, "unit" + header.lang.suffix)
-    with open(unit, "w") as f:
+    unit = "unit" + header.lang.suffix
+    with open(os.path.join(workdir, unit), "w") as f:
         f.write(f"#include <{header.driver}>\n")
-    cmd = ([header.lang.compiler] + header.lang.flags +
-           ["-fsyntax-only", "-I", overlay,
-            "-iquote", os.path.dirname(header.path)] +
-           (["-H"] if want_trace else []) + [unit])
+    return ([header.lang.compiler] + header.lang.flags +
+            ["-I", "overlay", "-iquote", os.path.dirname(header.path)], unit)
+
+
+def run_compiler(cmd, workdir):
     try:
         proc = subprocess.run(cmd, stdin=subprocess.DEVNULL,
                               stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                               timeout=COMPILE_TIMEOUT, cwd=workdir)
     except subprocess.TimeoutExpired:
-        return False, f"compiler timed out after {COMPILE_TIMEOUT} s"
-    err = proc.stderr.decode("utf-8", "replace")
-    shown = err.replace(overlay + os.sep, "").replace(workdir + os.sep, "")
-    if proc.returncode != 0:
-        return False, shown
-    if want_trace:
-        read = [l.lstrip(". ") for l in err.splitlines() if l.startswith(".")]
-        if copy not in read:
-            return False, "the copy was never read (another file of that name came first)"
-    return True, shown
+        return None, "", f"compiler timed out after {COMPILE_TIMEOUT} s"
+    err = proc.stderr.decode("utf-8", "replace").replace("overlay/", "")
+    return proc.returncode, proc.stdout.decode("latin-1"), err
+
+
+def check_original(header, workdir):
+    """Compile the unformatted copy and keep its preprocessed text.
+    Returns (ok, message)."""
+    cmd, unit = prepare(header, header.read(), workdir)
+    rc, _, err = run_compiler(cmd + ["-fsyntax-only", "-H", unit], workdir)
+    if rc != 0:
+        return False, err
+    read = [l.lstrip(". ") for l in err.splitlines() if l.startswith(".")]
+    if header.name not in read:
+        return False, "the copy was never read (another file of that name came first)"
+    rc, pre, err = run_compiler(cmd + PREPROCESS + [unit], workdir)
+    if rc != 0:
+        return False, err
+    with open(os.path.join(workdir, "original.i"), "w", encoding="latin-1") as f:
+        f.write(pre)
+    return True, ""
 
 
 def run_kivra(kivra, header, options, workdir):
-    """Format a copy of the header. Returns (output bytes or None, message)."""
+    """Format a copy of the header.  Returns (path of the output or None,
+    its hash or a message)."""
     os.makedirs(workdir)
     base = os.path.basename(header.name)
     with open(os.path.join(workdir, base), "wb") as f:
-        f.write(header.text)
+        f.write(header.read())
     try:
         proc = subprocess.run([kivra] + list(options) + [base], cwd=workdir,
                               stdin=subprocess.DEVNULL,
@@ -261,60 +384,58 @@ def run_kivra(kivra, header, options, workdir):
     if not os.path.isfile(out):
         return None, f"kivra wrote no {output_name(base)}"
     with open(out, "rb") as f:
-        return f.read(), ""
+        return out, hashlib.sha256(f.read()).hexdigest()
 
 
-def excerpt(text, message, name):
+def check_formatted(header, output, workdir, original_dir, meaning):
+    """Compile the formatted copy and compare its tokens with the original's.
+    Returns (ok, first line of the failure, details)."""
+    with open(output, "rb") as f:
+        text = f.read()
+    cmd, unit = prepare(header, text, workdir)
+    rc, _, err = run_compiler(cmd + ["-fsyntax-only", unit], workdir)
+    if rc != 0:
+        return False, first_error(err), err
+    if not meaning:
+        return True, "", ""
+    rc, pre, err = run_compiler(cmd + PREPROCESS + [unit], workdir)
+    if rc != 0:
+        return False, first_error(err), err
+    with open(os.path.join(original_dir, "original.i"), encoding="latin-1") as f:
+        original = f.read()
+    diff = compare_preprocessed(original, pre, header.lang.name == "c++")
+    if diff:
+        return False, "compiles, but " + diff, diff
+    return True, "", ""
+
+
+def excerpt(output, message, name):
     """The formatted line the first error points at, if it is in the copy."""
-    first = first_error(message)
-    m = re.match(re.escape(name) + r":(\d+):", first)
+    m = re.match(r"\S*?" + re.escape(name) + r":(\d+):", message)
     if not m:
         return ""
-    lines = text.decode("latin-1").splitlines()
+    with open(output, "rb") as f:
+        lines = f.read().decode("latin-1").splitlines()
     n = int(m.group(1))
     if 1 <= n <= len(lines):
         return f"    line {n}: {lines[n - 1].rstrip()[:200]}"
     return ""
 
 
-def report(h, opts, formatted, compiled, keep):
-    """Print the failure of one header under one option set, if it failed;
-    True when it passed."""
-    where = f"{h.label()} [{' '.join(opts)}]"
-    text, msg = formatted[(h, tuple(opts))].result()
-    if text is None:
-        print(f"FAIL {where}: {msg}")
-        return False
-    ok, msg = compiled[(h, hashlib.sha256(text).hexdigest())].result()
-    if ok:
-        return True
-    print(f"FAIL {where}: {first_error(msg)}")
-    shown = excerpt(text, msg, h.name)
-    if shown:
-        print(shown)
-    if keep:
-        stem = (h.lang.name + "_" + h.name.replace("/", "_") + "_" +
-                "".join(o.strip("-").replace(":", "_") for o in opts))
-        os.makedirs(keep, exist_ok=True)
-        with open(os.path.join(keep, stem + ".out"), "wb") as f:
-            f.write(text)
-        with open(os.path.join(keep, stem + ".log"), "w") as f:
-            f.write(msg)
-    return False
-
-
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     root = os.path.dirname(os.path.dirname(here))
-    ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    ap = argparse.ArgumentParser(description=__doc__.split("\n")[1])
     ap.add_argument("--kivra", default=os.path.join(root, "build", "debug",
                                                     "formatter", "kivra"))
     ap.add_argument("-j", "--jobs", type=int, default=os.cpu_count() or 2)
     ap.add_argument("--keep", metavar="DIR",
-                    help="save every failing formatted copy and its compiler "
-                         "output under DIR")
+                    help="save every failing formatted copy and the "
+                         "compiler's output under DIR")
     ap.add_argument("--only", metavar="NAME", action="append",
                     help="check only this header (may be repeated)")
+    ap.add_argument("--compile-only", action="store_true",
+                    help="do not compare the preprocessed tokens")
     ap.add_argument("--min-headers", type=int, default=30)
     args = ap.parse_args()
 
@@ -337,12 +458,13 @@ def main():
             headers.append(Header(lang, name, driver, path))
 
     scratch = tempfile.mkdtemp(prefix="kivra-compile-check-")
-    pool = concurrent.futures.ThreadPoolExecutor(max_workers=max(1, args.jobs))
+    pool = concurrent.futures.ProcessPoolExecutor(max_workers=max(1, args.jobs))
     try:
         # 1. The unformatted copies must compile, or the header is dropped.
-        base = {h: pool.submit(compile_copy, h, h.text,
-                               os.path.join(scratch, "base", str(i)), True)
-                for i, h in enumerate(headers)}
+        original_dir = {h: os.path.join(scratch, "original", str(i))
+                        for i, h in enumerate(headers)}
+        base = {h: pool.submit(check_original, h, original_dir[h])
+                for h in headers}
         kept = []
         for h in headers:
             ok, msg = base[h].result()
@@ -365,25 +487,24 @@ def main():
                                       os.path.join(scratch, "fmt", str(i)))
                      for i, job in enumerate(jobs)}
 
-        # 3. Compile each distinct output once.
-        compiled = {}
+        # 3. Check each distinct output once.
+        checked = {}
         for i, job in enumerate(jobs):
-            text, msg = formatted[job].result()
-            if text is None:
-                continue
-            key = (job[0], hashlib.sha256(text).hexdigest())
-            if key not in compiled:
-                compiled[key] = pool.submit(
-                    compile_copy, job[0], text,
-                    os.path.join(scratch, "cc", str(i)))
+            out, digest = formatted[job].result()
+            key = (job[0], digest)
+            if out is not None and key not in checked:
+                checked[key] = pool.submit(
+                    check_formatted, job[0], out,
+                    os.path.join(scratch, "check", str(i)),
+                    original_dir[job[0]], not args.compile_only)
 
         # 4. Report: one line per header naming the option sets that passed,
-        # and one line per failing option set with the compiler's first error.
+        # and one line per failing option set with the first error.
         passed = 0
         for h in kept:
             good = []
             for opts in OPTION_SETS:
-                if report(h, opts, formatted, compiled, args.keep):
+                if report(h, tuple(opts), formatted, checked, args.keep):
                     passed += 1
                     good.append("[" + " ".join(opts) + "]")
             if good:
@@ -395,6 +516,31 @@ def main():
     print(f"compile check: {passed} of {len(jobs)} passed "
           f"({time.time() - started:.0f} s)")
     return 0 if passed == len(jobs) else 1
+
+
+def report(h, opts, formatted, checked, keep):
+    """Print the failure of one header under one option set, if it failed;
+    True when it passed."""
+    where = f"{h.label()} [{' '.join(opts)}]"
+    out, digest = formatted[(h, opts)].result()
+    if out is None:
+        print(f"FAIL {where}: {digest}")
+        return False
+    ok, first, details = checked[(h, digest)].result()
+    if ok:
+        return True
+    print(f"FAIL {where}: {first}")
+    shown = excerpt(out, first, h.name)
+    if shown:
+        print(shown)
+    if keep:
+        stem = (h.lang.name + "_" + h.name.replace("/", "_") + "_" +
+                "".join(o.strip("-").replace(":", "_") for o in opts))
+        os.makedirs(keep, exist_ok=True)
+        shutil.copyfile(out, os.path.join(keep, stem + ".out"))
+        with open(os.path.join(keep, stem + ".log"), "w") as f:
+            f.write(details)
+    return False
 
 
 if __name__ == "__main__":
