@@ -425,10 +425,12 @@ def excerpt(output, message, name):
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     root = os.path.dirname(os.path.dirname(here))
-    ap = argparse.ArgumentParser(description=__doc__.split("\n")[1])
+    ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     ap.add_argument("--kivra", default=os.path.join(root, "build", "debug",
-                                                    "formatter", "kivra"))
-    ap.add_argument("-j", "--jobs", type=int, default=os.cpu_count() or 2)
+                                                    "formatter", "kivra"),
+                    help="the kivra to check (default: the Debug build)")
+    ap.add_argument("-j", "--jobs", type=int, default=os.cpu_count() or 2,
+                    help="parallel workers (default: one per processor)")
     ap.add_argument("--keep", metavar="DIR",
                     help="save every failing formatted copy and the "
                          "compiler's output under DIR")
@@ -436,7 +438,8 @@ def main():
                     help="check only this header (may be repeated)")
     ap.add_argument("--compile-only", action="store_true",
                     help="do not compare the preprocessed tokens")
-    ap.add_argument("--min-headers", type=int, default=30)
+    ap.add_argument("--min-headers", type=int, default=30,
+                    help="fail when fewer headers compile unformatted")
     args = ap.parse_args()
 
     kivra = os.path.abspath(args.kivra)
