@@ -24,7 +24,7 @@ constexpr bool isOneOf(int c, std::string_view set) { return c >= 0 && c < 0x80 
 // tokens meet at other bytes, and the table lets them pass at once.
 constexpr std::array<bool, 256> makeJoinable() {
   std::array<bool, 256> table{};
-  for (int c = 0; c < 256; ++c) table[static_cast<std::size_t>(c)] = isIdentifierChar(c) || isOneOf(c, "+-&|<>#/*%^=!");
+  for (int c = 0; c < 256; ++c) table[static_cast<std::size_t>(c)] = isIdentifierChar(c) || isOneOf(c, "+-&|<>#/*%^=!:");
   return table;
 }
 constexpr auto kJoinable = makeJoinable();
@@ -97,6 +97,10 @@ bool LayoutEngine::wouldJoin(int next) const {
   if (!kJoinable[static_cast<std::size_t>(last & 0xFF)] || !kJoinable[static_cast<std::size_t>(next & 0xFF)]) return false;
   if (last == next && isOneOf(last, "+-&|<>#/")) return true;  // ++ -- && || << >> ## //
   if ((last == '-' && next == '>') || (last == '/' && next == '*') || (last == '*' && next == '/')) return true;
+  // ": ::f()" is no ":::", and "< ::x" no digraph "<:" ("[").
+  if ((last == ':' && next == ':') || (last == '<' && (next == ':' || next == '%')) ||
+      (last == '%' && (next == '>' || next == ':')) || (last == ':' && next == '>'))
+    return true;
   if (next == '=' && isOneOf(last, "+-*/%&|^<>=!")) return true;
   if (isIdentifierChar(last) && isIdentifierChar(next)) return true;
   return afterExponentWord && (next == '+' || next == '-');  // 1e -5 is not 1e-5
@@ -240,8 +244,14 @@ void LayoutEngine::onKeyword(LoopState& s) {
   TokenKind next = readAhead();
   // Only one group or word stays on the keyword's line.
   if (next == TK_GROUP || next == TK_WORD) {
+    bool word = next == TK_WORD;
     writeToken(false);
     next = readAhead();
+    // A literal that touches its prefix (case L'a':) is one token to C.
+    while (word && next == TK_WORD && !state.spaceBefore) {
+      writeToken(false);
+      next = readAhead();
+    }
   }
   if (next == TK_NEWLINE) next = readAhead();  // one line end after a header is dropped
   if (next == TK_OPEN) {

@@ -154,6 +154,12 @@ TEST(Layout, KeepsTheProgramsMeaning) {
       {"prefixes touch their literals", "L\"x\" u8\"x\" \"abc\"_s \"a\"\"b\" x \"a\";\n",
        "L\"x\" u8\"x\" \"abc\"_s \"a\"\"b\" x \"a\";\n"},
       {"digit separators", "x = 1'000;\n", "x=1'000;\n"},
+      {"a prefixed literal after case stays whole", "switch (c) {\ncase L'\\0': g(); case u8'b': break;\n}\n",
+       "switch (c)\n{\n\tcase L'\\0':\n\tg();\n\tcase u8'b':\n\tbreak;\n}\n"},
+      {"a statement end before a scope", "case 1: ::f(); return x ? 1 : ::h();\n",
+       "case 1: ::f();return x?1: ::h();\n", kJoin},
+      {"no digraph from < and ::", "std::vector< ::std::string> v;\n", "std::vector< ::std::string>v;\n"},
+      {"a raw string keeps the rest of the file", "s = R\"(\"it's\")\";\nint x = 1;\n", "s=R\"(\"it's\")\";\nint x=1;\n"},
       {"spaced == after ++ with -e", "if (p++==q) r=s;\n", "if (p++==q)\n\tr = s;\n", kSpaceAssign},
   };
   for (const auto& row : cases) check(row);

@@ -59,11 +59,20 @@ bool appendCommentBody(platform::TextInput& in, std::string& text) {
   }
 }
 
-}  // namespace
+// The prefixes of a C++ raw string literal, R"d(...)d".
+bool isRawPrefix(std::string_view word) {
+  return word == "R" || word == "LR" || word == "uR" || word == "UR" || word == "u8R";
+}
 
-void copyLiteral(std::string& text, platform::TextInput& in) {
-  const int quote = in.get();
-  text += static_cast<char>(quote);
+// Whether the word characters at the end of text are a raw-string prefix.
+bool endsInRawPrefix(const std::string& text) {
+  std::size_t start = text.size();
+  while (start > 0 && hasClass(static_cast<unsigned char>(text[start - 1]), kWordPart)) --start;
+  return isRawPrefix(std::string_view(text).substr(start));
+}
+
+// The rest of a quoted literal after its opening quote.
+void copyLiteralRest(std::string& text, platform::TextInput& in, int quote) {
   for (;;) {
     std::string_view buffered = in.buffered();
     std::size_t n = 0;
@@ -80,6 +89,48 @@ void copyLiteral(std::string& text, platform::TextInput& in) {
       text += static_cast<char>(c);
     }
   }
+}
+
+// A raw string literal, read from its opening quote: nothing inside it is an
+// escape, and it runs to ")delimiter" and a quote. Taken for an ordinary
+// literal, a quote or apostrophe inside it would unbalance the rest of the file.
+void copyRawLiteral(std::string& text, platform::TextInput& in) {
+  constexpr std::size_t kMaxDelimiter = 16;
+  text += static_cast<char>(in.get());
+  std::string delimiter;
+  for (;;) {
+    int c = in.get();
+    if (in.atEnd()) return;
+    if (c == '(') break;
+    if (delimiter.size() == kMaxDelimiter || isSpace(c) || c == ')' || c == '\\' || c == '"') {
+      // No raw string after all: the rest is read as an ordinary literal.
+      text += delimiter;
+      in.unget(c);
+      copyLiteralRest(text, in, '"');
+      return;
+    }
+    delimiter += static_cast<char>(c);
+  }
+  text += delimiter;
+  text += '(';
+  const std::string closing = ")" + delimiter + "\"";
+  const std::size_t bodyStart = text.size();
+  for (;;) {
+    int c = in.get();
+    if (in.atEnd()) return;
+    text += static_cast<char>(c);
+    if (c == '"' && text.size() - bodyStart >= closing.size() &&
+        text.compare(text.size() - closing.size(), closing.size(), closing) == 0)
+      return;
+  }
+}
+
+}  // namespace
+
+void copyLiteral(std::string& text, platform::TextInput& in) {
+  const int quote = in.get();
+  text += static_cast<char>(quote);
+  copyLiteralRest(text, in, quote);
 }
 
 TokenKind Scanner::scanToken() {
@@ -231,6 +282,8 @@ TokenKind Scanner::scanWord(int c) {
     }
     if (!hasClass(c, kWordPart)) {
       in.unget(c);
+      // R"(...)" is one literal with its prefix.
+      if (c == '"' && isRawPrefix(text)) copyRawLiteral(text, in);
       break;
     }
     text += static_cast<char>(c);
@@ -265,7 +318,11 @@ void Scanner::scanGroup(int c) {
       }
       // A literal right after a literal is copied as a literal too.
       in.unget(c);
-      copyLiteral(text, in);
+      if (c == '"' && endsInRawPrefix(text)) {
+        copyRawLiteral(text, in);
+      } else {
+        copyLiteral(text, in);
+      }
       continue;
     }
 
