@@ -16,7 +16,8 @@ namespace {
 
 std::vector<std::filesystem::path> corpusFiles(const std::string& folder) {
   std::vector<std::filesystem::path> files;
-  for (const auto& entry : std::filesystem::directory_iterator(std::string(KIVRA_FUZZ_DIR) + "/" + folder))
+  // Hand-written seeds at the top, what the fuzzers found worth keeping below.
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(std::string(KIVRA_FUZZ_DIR) + "/" + folder))
     if (entry.is_regular_file()) files.push_back(entry.path());
   std::sort(files.begin(), files.end());
   return files;
@@ -26,7 +27,7 @@ void replay(const std::string& folder, std::string (*check)(std::string_view)) {
   auto files = corpusFiles(folder);
   ASSERT_FALSE(files.empty()) << "no corpus in " << folder;
   for (const auto& file : files) {
-    SCOPED_TRACE(file.filename().string());
+    SCOPED_TRACE(file.lexically_relative(KIVRA_FUZZ_DIR).string());
     EXPECT_EQ(check(testsupport::readFile(file.string())), "");
   }
 }
