@@ -7,7 +7,7 @@ FUZZ_BUILD ?= build/fuzz
 FUZZ_SECONDS ?= 600
 FUZZ_JOBS ?= 1
 
-.PHONY: all run test sanitize fuzz fuzz-build large-input clean
+.PHONY: all run test bench sanitize fuzz fuzz-build large-input compile-check clean
 
 all:
 	cmake -S . -B $(BUILD)/release -DCMAKE_BUILD_TYPE=Release -DKIVRA_TESTS=OFF
@@ -25,6 +25,14 @@ test:
 	cmake -S . -B $(TEST_BUILD) -DCMAKE_BUILD_TYPE=Debug
 	cmake --build $(TEST_BUILD) -j $(JOBS)
 	cd $(TEST_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# End-to-end and micro benchmarks in a Release build of their own (needs Google
+# Benchmark); BENCH_SIZES="1M 100M 1G" adds the 1 GB source. Not part of `test`.
+bench:
+	cmake -S . -B $(BUILD)/bench -DCMAKE_BUILD_TYPE=Release -DKIVRA_TESTS=OFF -DKIVRA_BENCH=ON
+	cmake --build $(BUILD)/bench -j $(JOBS)
+	bash bench/run.sh $(BUILD)/bench
+	$(BUILD)/bench/bench/format_bench --benchmark_min_time=0.5
 
 # Every test again, built with AddressSanitizer and UndefinedBehaviorSanitizer;
 # the first report stops the test that made it, and the test fails.
@@ -47,6 +55,14 @@ fuzz: fuzz-build
 # from disk, and reports time and peak memory (not a test: figures to read).
 large-input: all
 	bench/large_input.sh $(BUILD)/release/formatter/kivra $(BUILD)/large-input
+
+# Formats real system headers under every brace style and a few other option
+# sets, compiles each formatted copy in place of the original and compares its
+# preprocessed tokens with the original's.
+compile-check:
+	cmake -S . -B $(TEST_BUILD) -DCMAKE_BUILD_TYPE=Debug
+	cmake --build $(TEST_BUILD) -j $(JOBS) --target kivra
+	python3 tests/compile_check/compile_check.py --kivra $(TEST_BUILD)/formatter/kivra -j $(JOBS)
 
 clean:
 	rm -rf $(BUILD)

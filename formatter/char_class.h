@@ -15,6 +15,8 @@ enum CharClass : std::uint8_t {
   kWordPart = 4,
   kGroupOperator = 8,
   kQuote = 16,
+  kLineSpace = 32,   // white space other than the line feed
+  kGroupPlain = 64,  // stored in a group as it is, with no rule to look at
 };
 
 // One entry more than the byte values: kEndOfInput (256) has no class, so a
@@ -35,6 +37,13 @@ constexpr std::array<std::uint8_t, 257> makeCharClasses() {
   for (int c : {'<', '>', '^', '|'}) table[static_cast<std::size_t>(c)] |= kGroupOperator;
   table['\''] |= kQuote;
   table['"'] |= kQuote;
+  for (int c = 0; c < 256; ++c) {
+    auto& bits = table[static_cast<std::size_t>(c)];
+    if ((bits & kSpace) && c != '\n') bits |= kLineSpace;
+    bool special = (bits & (kSpace | kQuote)) || c == '/' || c == '\\' || c == '(' || c == '[' || c == ')' ||
+                   c == ']' || c == '=';
+    if (!special) bits |= kGroupPlain;
+  }
   return table;  // 0x80..0xFF keep no class: code page 866 letters are not words
 }
 inline constexpr auto charClasses = makeCharClasses();
@@ -48,6 +57,8 @@ inline constexpr std::array<std::string_view, 8> keywordTable = {
 };
 
 inline bool isKeyword(std::string_view word) {
+  // Every keyword is 2 to 7 small letters: most words are told apart at once.
+  if (word.size() < 2 || word.size() > 7 || word[0] < 'a' || word[0] > 'w') return false;
   for (std::string_view k : keywordTable)
     if (k == word) return true;
   return false;

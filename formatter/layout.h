@@ -44,20 +44,40 @@ class LayoutEngine {
     bool lineBroken = false;          // the line has just been broken
   };
 
+  /// A preprocessor directive being laid out: it stays one logical line.
+  struct Directive {
+    bool active = false;
+    int tokens = 0;         // tokens of the directive so far, "#" included
+    bool isDefine = false;  // its second token is "define"
+  };
+
+  void dispatch(TokenKind kind, LoopState& s);
   void onKeyword(LoopState& s);
   void onOpen(LoopState& s);
   void onClose(LoopState& s);
   void onEnd(LoopState& s);
   void onWord(LoopState& s);
-  void onNewline(LoopState& s);
+  void onNewline(LoopState& s, bool endsDirective);
+  void onDirectiveToken(TokenKind kind, LoopState& s);
+  void onBackslash(LoopState& s);
 
   TokenKind readAhead() { return scanner.nextToken(); }
   void handBack(TokenKind kind) { state.pushedToken = kind; }
 
+  /// breakLine without the comments: a continuation keeps them pending.
+  void lineEnd(std::int16_t levels, std::int16_t sameLine);
+  void writeText(std::string_view text, bool spaceBefore, bool dropIndent, bool forceSpace);
+  bool wouldJoin(int next) const;
+
+  // Every byte goes out through these, so lastByte is always the last byte
+  // written and outColumn moves only where the callers say.
+  void emit(int c);
+  void emitText(std::string_view text);
+  void emitSpaces(std::size_t n);
   void put(int c);
   void putText(std::string_view text);
   void putSpaces(std::int16_t untilColumn);
-  void writeIndentUnit();
+  void writeIndentUnits(int units);
   void writeOneComment(const PendingComment& comment);
   void fillWords(std::string_view text, CommentKind kind);
   void continueComment(CommentKind kind);
@@ -66,6 +86,9 @@ class LayoutEngine {
   Scanner& scanner;
   TokenState& state;
   const FormatterOptions& options;
+  Directive directive;
+  int lastByte = '\n';            // the output starts like a fresh line
+  bool afterExponentWord = false;  // the last bytes written are a number like 1e or 0x1p
 };
 
 }  // namespace kivra

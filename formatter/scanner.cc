@@ -5,13 +5,71 @@
 namespace kivra {
 
 namespace {
+
 bool isSpace(int c) { return hasClass(c, kSpace); }
+bool isDigit(int c) { return c >= '0' && c <= '9'; }
+// What may follow the apostrophe of a digit separator, as in 1'000.
+bool continuesNumber(int c) { return hasClass(c, kWordStart); }
+
+// Whether the word characters at the end of text begin with a digit: then an
+// apostrophe there separates digits (0xFF'FF) instead of opening a literal.
+bool endsInNumber(const std::string& text) {
+  std::size_t start = text.size();
+  while (start > 0 && hasClass(static_cast<unsigned char>(text[start - 1]), kWordPart)) --start;
+  return start < text.size() && isDigit(static_cast<unsigned char>(text[start]));
+}
+
+// Appends the longest run of buffered bytes of class cls to text and takes
+// them; the byte after the run, if any, is then the next one get() returns.
+// Runs are the bulk of any source, so they skip the per-byte path.
+std::string_view takeRun(platform::TextInput& in, CharClass cls) {
+  std::string_view buffered = in.buffered();
+  std::size_t n = 0;
+  while (n < buffered.size() && hasClass(static_cast<unsigned char>(buffered[n]), cls)) ++n;
+  in.skip(n);
+  return buffered.substr(0, n);
+}
+
+// Appends a block comment's text after its "/*" up to and including the
+// closing "*/"; false when the input ends first. The "*" of the opening does
+// not count toward the closing, so "/*/" is no whole comment.
+bool appendCommentBody(platform::TextInput& in, std::string& text) {
+  int previous = 0;
+  for (;;) {
+    std::string_view buffered = in.buffered();
+    for (std::size_t from = 0;;) {
+      std::size_t slash = buffered.find('/', from);
+      if (slash == std::string_view::npos) break;
+      int before = slash > 0 ? static_cast<unsigned char>(buffered[slash - 1]) : previous;
+      if (before == '*') {
+        text.append(buffered.data(), slash + 1);
+        in.skip(slash + 1);
+        return true;
+      }
+      from = slash + 1;
+    }
+    text.append(buffered);
+    in.skip(buffered.size());
+    if (!buffered.empty()) previous = static_cast<unsigned char>(buffered.back());
+    int c = in.get();
+    if (in.atEnd()) return false;
+    text += static_cast<char>(c);
+    if (previous == '*' && c == '/') return true;
+    previous = c;
+  }
+}
+
 }  // namespace
 
 void copyLiteral(std::string& text, platform::TextInput& in) {
   const int quote = in.get();
   text += static_cast<char>(quote);
   for (;;) {
+    std::string_view buffered = in.buffered();
+    std::size_t n = 0;
+    while (n < buffered.size() && buffered[n] != static_cast<char>(quote) && buffered[n] != '\\') ++n;
+    text.append(buffered.data(), n);
+    in.skip(n);
     int c = in.get();
     if (in.atEnd()) return;
     text += static_cast<char>(c);
@@ -24,20 +82,26 @@ void copyLiteral(std::string& text, platform::TextInput& in) {
   }
 }
 
-TokenKind Scanner::nextToken() {
-  // A handed-back token comes first; nothing is read and nothing else changes.
-  if (state.pushedToken != TK_NONE) {
-    TokenKind kind = state.pushedToken;
-    state.pushedToken = TK_NONE;
-    return kind;
-  }
+TokenKind Scanner::scanToken() {
+  state.firstOnLine = lineClean;
+  state.fromLineComment = false;
+  TokenKind kind = scan();
+  state.spaceBefore = gap;
+  gap = false;
+  lineClean = kind == TK_NEWLINE;
+  return kind;
+}
+
+TokenKind Scanner::scan() {
   for (;;) {
     int c = in.get();
 
     // White space: skipped up to a line end, which is a token of its own.
     if (isSpace(c)) {
       atLineStart = false;
+      if (c != '\n') gap = true;
       while (isSpace(c) && c != '\n') {
+        takeRun(in, kLineSpace);
         c = in.get();
         if (in.atEnd()) break;
       }
@@ -57,6 +121,9 @@ TokenKind Scanner::nextToken() {
         if (d == '/') return scanLineComment();
         if (d == '*') {
           scanBlockComment();
+          gap = true;
+          lineClean = false;
+          state.firstOnLine = false;
           continue;
         }
         in.unget(d);
@@ -79,6 +146,15 @@ TokenKind Scanner::nextToken() {
     if (c == '(' || c == '[') {
       scanGroup(c);
       return TK_GROUP;
+    }
+
+    // "::" is a scope, not two statement ends: splitting it would break
+    // every qualified name.
+    if (c == ':' && in.peek() == ':') {
+      in.get();
+      afterOperator = true;
+      state.tokenText = "::";
+      return TK_OTHER;
     }
 
     // ":" ends a statement for the layout just as ";" does.
@@ -109,47 +185,50 @@ TokenKind Scanner::nextToken() {
 void Scanner::appendAssign(std::string& text) {
   // "==" is no assignment: its first "=" stays bare and the second, coming
   // after an operator, is never spaced.
-  int d = in.get();
-  bool doubled = !in.atEnd() && d == '=';
-  if (!in.atEnd()) in.unget(d);
-  text += doubled ? "=" : " = ";
+  text += in.peek() == '=' ? "=" : " = ";
 }
 
 TokenKind Scanner::scanLineComment() {
   std::string& text = state.pendingComments.add(atLineStart ? COMMENT_OWN_LINE : COMMENT_TRAILING);
   text = "//";
   for (;;) {
+    std::string_view buffered = in.buffered();
+    std::size_t n = buffered.find('\n');
+    if (n != std::string_view::npos) {
+      text.append(buffered.data(), n);
+      in.skip(n + 1);
+      break;
+    }
+    text.append(buffered);
+    in.skip(buffered.size());
     int c = in.get();
     if (in.atEnd() || c == '\n') break;
     text += static_cast<char>(c);
   }
+  state.fromLineComment = true;
   return TK_NEWLINE;
 }
 
 void Scanner::scanBlockComment() {
   std::string& text = state.pendingComments.add(COMMENT_BLOCK);
   text = "/*";
-  // The "*" of the opening does not count toward the closing "*/".
-  int previous = 0;
-  for (;;) {
-    int c = in.get();
-    if (in.atEnd()) {
-      text += "*/";
-      return;
-    }
-    text += static_cast<char>(c);
-    if (previous == '*' && c == '/') return;
-    previous = c;
-  }
+  if (!appendCommentBody(in, text)) text += "*/";
 }
 
 TokenKind Scanner::scanWord(int c) {
   afterOperator = false;
   std::string& text = state.tokenText;
   text.assign(1, static_cast<char>(c));
+  const bool number = isDigit(c);
   for (;;) {
+    text.append(takeRun(in, kWordPart));
     c = in.get();
     if (in.atEnd()) break;
+    // A digit separator (1'000) belongs to its number.
+    if (c == '\'' && number && continuesNumber(in.peek())) {
+      text += '\'';
+      continue;
+    }
     if (!hasClass(c, kWordPart)) {
       in.unget(c);
       break;
@@ -169,16 +248,54 @@ void Scanner::scanGroup(int c) {
   text.assign(1, static_cast<char>(c));
   // Both kinds of bracket count alike, so "(a[1)" is a whole group.
   long long depth = 1;
-  while (depth > 0 && !in.atEnd()) {
+  // Inside a directive line of the group (a line that begins with "#").
+  bool directiveLine = false;
+  // The line end of a "//" comment ends its line in any case.
+  bool afterLineComment = false;
+  while (depth > 0) {
+    if (takeGroupRun(text, depth)) return;
     c = in.get();
     if (in.atEnd()) return;
-    // A literal right after a literal is copied as a literal too.
-    while (hasClass(c, kQuote)) {
+
+    if (hasClass(c, kQuote)) {
+      if (c == '\'' && endsInNumber(text) && continuesNumber(in.peek())) {
+        text += '\'';
+        afterOperator = true;
+        continue;
+      }
+      // A literal right after a literal is copied as a literal too.
       in.unget(c);
       copyLiteral(text, in);
-      c = in.get();
-      if (in.atEnd()) return;
+      continue;
     }
+
+    // Comments in a group stay comments: copying a "//" comment onto one line
+    // with the rest of the group would comment the rest out.
+    if (c == '/') {
+      int d = in.peek();
+      if (d == '*') {
+        in.get();
+        if (!appendGroupBlockComment(text)) return;
+        continue;
+      }
+      if (d == '/') {
+        in.get();
+        appendGroupLineComment(text);
+        if (in.atEnd()) return;
+        c = '\n';  // its line end starts the white-space run below
+        afterLineComment = true;
+      }
+    }
+
+    // A "\" line continuation is kept as it is: turned into a space, it
+    // would no longer continue anything.
+    if (c == '\\' && in.peek() == '\n') {
+      in.get();
+      text += "\\\n";
+      afterOperator = false;
+      continue;
+    }
+
     if (c == '(' || c == '[') ++depth;
     if (c == ')' || c == ']') --depth;
 
@@ -186,21 +303,88 @@ void Scanner::scanGroup(int c) {
       appendAssign(text);
       afterOperator = true;
     } else if (isSpace(c)) {
-      // Any run of white space, line ends included, becomes one space.
+      // A run of white space becomes one space, but a line end that leads to
+      // or ends a directive line stays a line end: a directive must stand on
+      // a line of its own.
+      bool holdsLineEnd = c == '\n';
+      int stop = platform::kEndOfInput;
       for (;;) {
         c = in.get();
         if (in.atEnd()) break;
         if (!isSpace(c)) {
+          stop = c;
           in.unget(c);
           break;
         }
+        holdsLineEnd = holdsLineEnd || c == '\n';
       }
-      text += ' ';
+      if (afterLineComment || (holdsLineEnd && (stop == '#' || directiveLine))) {
+        text += '\n';
+        directiveLine = stop == '#';
+      } else {
+        text += ' ';
+      }
       afterOperator = false;
+      afterLineComment = false;
     } else {
       text += static_cast<char>(c);
-      afterOperator = hasClass(c, kGroupOperator);
+      afterOperator = c == '=' || hasClass(c, kGroupOperator);
     }
+  }
+}
+
+bool Scanner::takeGroupRun(std::string& text, long long& depth) {
+  // The bulk of a group needs no decision: bytes stored as they are, single
+  // spaces between them and brackets, which only move the depth. Everything
+  // else is left to the byte-by-byte rules.
+  std::string_view buffered = in.buffered();
+  const bool plainAssign = options.spaceAssign == 0;
+  std::size_t n = 0;
+  int last = -1;
+  while (n < buffered.size()) {
+    int b = static_cast<unsigned char>(buffered[n]);
+    if (hasClass(b, kGroupPlain) || (b == '=' && plainAssign)) {
+      last = b;
+      ++n;
+    } else if (b == ' ' && n + 1 < buffered.size() && hasClass(static_cast<unsigned char>(buffered[n + 1]), kGroupPlain)) {
+      last = static_cast<unsigned char>(buffered[n + 1]);
+      n += 2;
+    } else if (b == '(' || b == '[') {
+      ++depth;
+      last = b;
+      ++n;
+    } else if (b == ')' || b == ']') {
+      last = b;
+      ++n;
+      if (--depth == 0) break;
+    } else {
+      break;
+    }
+  }
+  if (n == 0) return false;
+  text.append(buffered.data(), n);
+  in.skip(n);
+  afterOperator = last == '=' || hasClass(last, kGroupOperator);
+  return depth == 0;
+}
+
+bool Scanner::appendGroupBlockComment(std::string& text) {
+  // Nothing inside is looked at, and afterOperator keeps its value.
+  text += "/*";
+  return appendCommentBody(in, text);
+}
+
+void Scanner::appendGroupLineComment(std::string& text) {
+  // Runs to the first line end that no "\" continues; that line end is read
+  // and begins the white-space run that follows the comment.
+  text += "//";
+  int previous = 0;
+  for (;;) {
+    int c = in.get();
+    if (in.atEnd()) return;
+    if (c == '\n' && previous != '\\') return;
+    text += static_cast<char>(c);
+    previous = c;
   }
 }
 

@@ -1,0 +1,189 @@
+#include "formatter/scanner.h"
+
+#include <gtest/gtest.h>
+
+#include "formatter/test_helpers.h"
+
+namespace kivra {
+
+inline void PrintTo(const PendingComment& c, std::ostream* os) { *os << c.commentKind << " \"" << c.commentText << '"'; }
+
+namespace {
+
+using Tokens = std::vector<ScannedToken>;
+const ScannedToken NL{TK_NEWLINE, ""};
+
+ScannedToken word(const char* t) { return {TK_WORD, t}; }
+ScannedToken group(const char* t) { return {TK_GROUP, t}; }
+ScannedToken other(const char* t) { return {TK_OTHER, t}; }
+
+struct ScanCase {
+  const char* name;
+  std::string input;
+  Tokens tokens;
+  FormatterOptions options = {};
+};
+
+FormatterOptions spaced() {
+  FormatterOptions o;
+  o.spaceAssign = 1;
+  return o;
+}
+
+TEST(Scanner, TokenSequences) {
+  const ScanCase cases[] = {
+      {"empty input", "", {}},
+      {"words and a group", "int main()", {word("int"), word("main"), group("()")}},
+      {"keyword keeps its space", "if (x)y", {{TK_KEYWORD, "if "}, group("(x)"), word("y")}},
+      {"case counts in keywords", "If elsewhere", {word("If"), word("elsewhere")}},
+      {"every keyword", "for while do if switch else case default",
+       {{TK_KEYWORD, "for "}, {TK_KEYWORD, "while "}, {TK_KEYWORD, "do "}, {TK_KEYWORD, "if "},
+        {TK_KEYWORD, "switch "}, {TK_KEYWORD, "else "}, {TK_KEYWORD, "case "}, {TK_KEYWORD, "default "}}},
+      {"dot goes on in a word", "ab.cd_1 2x", {word("ab.cd_1"), word("2x")}},
+      {"dot never starts a word", ".5", {other("."), word("5")}},
+      {"group spans lines, white space collapsed", "call(first,\n  second)",
+       {word("call"), group("(first, second)")}},
+      {"both brackets count alike", "(a[1)]b", {group("(a[1)]"), word("b")}},
+      {"delimiters", ";:,{}", {{TK_END, ";"}, {TK_END, ":"}, {TK_COMMA, ","}, {TK_OPEN, "{"}, {TK_CLOSE, "}"}}},
+      {"line ends after white space", "a \t\n\nb", {word("a"), NL, NL, word("b")}},
+      {"unspaced = without -e", "x=1;a==b", {word("x"), other("="), word("1"), {TK_END, ";"}, word("a"), other("="), other("="), word("b")}},
+      {"group keeps = without -e", "q(x=y)", {word("q"), group("(x=y)")}},
+      {"-e spaces an assignment", "x=1;", {word("x"), other(" = "), word("1"), {TK_END, ";"}}, spaced()},
+      {"-e leaves ==", "a==b", {word("a"), other("="), other("="), word("b")}, spaced()},
+      {"-e leaves +=", "a+=b", {word("a"), other("+"), other("="), word("b")}, spaced()},
+      {"-e inside a group", "q(x=y)", {word("q"), group("(x = y)")}, spaced()},
+      {"-e doubles the space after collapsed white space", "for(i = 0; i <= n; i++)",
+       {{TK_KEYWORD, "for "}, group("(i  =  0; i <= n; i++)")}, spaced()},
+      {"-e leaves != and == in a group", "(a!=b)(a==b)", {group("(a!=b)"), group("(a==b)")}, spaced()},
+      {"-e spaces = at the end of input", "x=", {word("x"), other(" = ")}, spaced()},
+      {"apostrophe inside a string", "\"it's\"", {word("\"it's\"")}},
+      {"escaped apostrophe literal", "'\\''", {word("'\\''")}},
+      {"two strings are two words", "\"a\" \"b\"", {word("\"a\""), word("\"b\"")}},
+      {"literal in a group, then another", "(\"a)\"'(')", {group("(\"a)\"'(')")}},
+      {"unterminated literal runs to the end", "\"abc\nd", {word("\"abc\nd")}},
+      {"unclosed group runs to the end", "(a\n  b", {group("(a b")}},
+      {"unmatched closers are plain", ")]", {other(")"), other("]")}},
+      {"slash alone", "a/b/", {word("a"), other("/"), word("b"), other("/")}},
+      {"high bytes are one token each", "\x8F\xE0", {other("\x8F"), other("\xE0")}},
+      {"CR never arrives, Ctrl-Z ends", "a\r\nb\x1A" "c", {word("a"), NL, word("b")}},
+      {"long tokens stay whole", "f(" + std::string(300, 'x') + ")",
+       {word("f"), group(("(" + std::string(300, 'x') + ")").c_str())}},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(scanAll(row.input, row.options).tokens, row.tokens);
+  }
+}
+
+// Where reading C the plain way would change what the program means.
+TEST(Scanner, KeepsWhatCompilersSee) {
+  const ScanCase cases[] = {
+      {"two colons are one scope token", "std::cout", {word("std"), other("::"), word("cout")}},
+      {"three colons", "a:::b", {word("a"), other("::"), {TK_END, ":"}, word("b")}},
+      {"a single colon still ends a statement", "a ? b : c", {word("a"), other("?"), word("b"), {TK_END, ":"}, word("c")}},
+      {"colons in a group stay as they are", "(a::b)", {group("(a::b)")}},
+      {"block comment in a group is copied whole", "g(/* it's */ a  +  b);",
+       {word("g"), group("(/* it's */ a + b)"), {TK_END, ";"}}},
+      {"unterminated block comment in a group", "(a /* x", {group("(a /* x")}},
+      {"line comment in a group keeps its line end", "f(a, // first\n   b);",
+       {word("f"), group("(a, // first\nb)"), {TK_END, ";"}}},
+      {"a continued line comment runs on", "(a // one \\\n two\n b)", {group("(a // one \\\n two\nb)")}},
+      {"line comment at the end of input", "(a // c", {group("(a // c")}},
+      {"backslash-newline kept in a group", "#if (A || \\\n    B)",
+       {other("#"), {TK_KEYWORD, "if "}, group("(A || \\\n B)")}},
+      {"directive lines in a group keep their line ends", "f(a,\n#ifdef Q\n  b\n#endif\n  );",
+       {word("f"), group("(a,\n#ifdef Q\nb\n#endif\n)"), {TK_END, ";"}}},
+      {"a block comment does not end a directive line", "(a\n#if /* x\ny */ Q\n b)",
+       {group("(a\n#if /* x\ny */ Q\nb)")}},
+      {"no directive line after a continuation", "(x, \\\n  #x)", {group("(x, \\\n #x)")}},
+      {"digit separators in a number", "x = 1'000;", {word("x"), other("="), word("1'000"), {TK_END, ";"}}},
+      {"hex with separators", "0xFF'FF", {word("0xFF'FF")}},
+      {"separators in a group, literal after", "f(1'000, 'a')", {word("f"), group("(1'000, 'a')")}},
+      {"a name before an apostrophe keeps the literal", "u8'a' L'a' x1'a'",
+       {word("u8"), word("'a'"), word("L"), word("'a'"), word("x1"), word("'a'")}},
+      {"a number before a quote that ends nothing", "1'", {word("1"), word("'")}},
+      {"-e: == after an operator stays whole", "(p++==q)", {group("(p++==q)")}, spaced()},
+      {"-e: other = in groups as before", "(a==b)(c+=d)(e = g)(h=i)",
+       {group("(a==b)"), group("(c+=d)"), group("(e  =  g)"), group("(h = i)")}, spaced()},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(scanAll(row.input, row.options).tokens, row.tokens);
+  }
+}
+
+TEST(Scanner, NulByteToken) {
+  // A NUL can't travel through the C string of the table above.
+  auto tokens = scanAll(std::string("a\0b", 3)).tokens;
+  ASSERT_EQ(tokens.size(), 3u);
+  EXPECT_EQ(tokens[1], (ScannedToken{TK_OTHER, std::string(1, '\0')}));
+}
+
+struct CommentCase {
+  const char* name;
+  std::string input;
+  Tokens tokens;
+  std::vector<PendingComment> comments;
+};
+
+TEST(Scanner, Comments) {
+  const CommentCase cases[] = {
+      {"own-line at the start", "// note\n", {NL}, {{COMMENT_OWN_LINE, "// note"}}},
+      {"trailing, then the next line's is trailing too", "x; // t\n// n\n",
+       {word("x"), {TK_END, ";"}, NL, NL},
+       {{COMMENT_TRAILING, "// t"}, {COMMENT_TRAILING, "// n"}}},
+      {"indented is trailing", "  // ind\n", {NL}, {{COMMENT_TRAILING, "// ind"}}},
+      {"own-line after a plain line end", "a;\n// own\n", {word("a"), {TK_END, ";"}, NL, NL},
+       {{COMMENT_OWN_LINE, "// own"}}},
+      {"block comment ends at the first closing", "/* a*b **/int x;",
+       {word("int"), word("x"), {TK_END, ";"}}, {{COMMENT_BLOCK, "/* a*b **/"}}},
+      {"/**/ is whole, /*/ is not", "/**/a/*/b*/", {word("a")},
+       {{COMMENT_BLOCK, "/**/"}, {COMMENT_BLOCK, "/*/b*/"}}},
+      {"block comment then line end", "/* c */\n", {NL}, {{COMMENT_BLOCK, "/* c */"}}},
+      {"unterminated block gets its closing", "/* open", {}, {{COMMENT_BLOCK, "/* open*/"}}},
+      {"line comment at the end of input", "x // end", {word("x"), NL}, {{COMMENT_TRAILING, "// end"}}},
+      {"every comment is kept in order", "int x /* a */, y /* b */;",
+       {word("int"), word("x"), {TK_COMMA, ","}, word("y"), {TK_END, ";"}},
+       {{COMMENT_BLOCK, "/* a */"}, {COMMENT_BLOCK, "/* b */"}}},
+      {"bytes of any value in comments", std::string("//\0\xff\n", 5), {NL},
+       {{COMMENT_OWN_LINE, std::string("//\0\xff", 4)}}},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    ScanResult result = scanAll(row.input);
+    EXPECT_EQ(result.tokens, row.tokens);
+    EXPECT_EQ(result.comments, row.comments);
+  }
+}
+
+TEST(Scanner, HandedBackTokenChangesNothing) {
+  platform::StringInput in("a b");
+  TokenState state;
+  FormatterOptions options;
+  Scanner scanner(in, options, state);
+  ASSERT_EQ(scanner.nextToken(), TK_WORD);
+  state.pushedToken = TK_WORD;
+  EXPECT_EQ(scanner.nextToken(), TK_WORD);
+  EXPECT_EQ(state.tokenText, "a");
+  EXPECT_EQ(state.pushedToken, TK_NONE);
+  EXPECT_EQ(scanner.nextToken(), TK_WORD);
+  EXPECT_EQ(state.tokenText, "b");
+  EXPECT_EQ(scanner.nextToken(), TK_EOF);
+  EXPECT_EQ(scanner.nextToken(), TK_EOF);
+}
+
+TEST(CopyLiteral, StopsAtItsOwnUnescapedQuote) {
+  struct Row { const char* raw; const char* literal; } rows[] = {
+      {"'a'b", "'a'"}, {"\"a\\\"b\"c", "\"a\\\"b\""}, {"'\\\\'x", "'\\\\'"}, {"\"'\"", "\"'\""}, {"'abc", "'abc"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.raw);
+    platform::StringInput in(row.raw);
+    std::string text = "<";
+    copyLiteral(text, in);
+    EXPECT_EQ(text, std::string("<") + row.literal);
+  }
+}
+
+}  // namespace
+}  // namespace kivra

@@ -39,6 +39,7 @@ enum CommentKind : std::int16_t {
 struct PendingComment {
   CommentKind commentKind = COMMENT_NONE;
   std::string commentText;
+  bool operator==(const PendingComment&) const = default;
 };
 
 /// The comments scanned since the last line break, in source order. Every one
@@ -57,19 +58,30 @@ class PendingComments {
     item.commentText.clear();
     return item.commentText;
   }
-  /// Empties the list; the texts keep their storage for the next comments.
-  void clear() { count_ = 0; }
+  /// Empties the list. The first text keeps its storage for the next comment;
+  /// the rarer further ones give theirs back, so what stays allocated is
+  /// bounded by the longest comment, not by how many came together once.
+  void clear() {
+    if (items_.size() > 1) items_.resize(1);
+    count_ = 0;
+  }
 
  private:
   std::vector<PendingComment> items_;
   std::size_t count_ = 0;
 };
 
-/// What the scanner leaves for the engine and the engine hands back.
+/// What the scanner leaves for the engine and the engine hands back. A
+/// handed-back token keeps all of it: the scanner changes nothing then.
 struct TokenState {
   std::string tokenText;
   PendingComments pendingComments;
   TokenKind pushedToken = TK_NONE;
+  // Where the last token stood in the source; the engine needs these to keep
+  // apart what C would read as one token and to keep directives whole.
+  bool spaceBefore = false;      // white space or a comment came right before it
+  bool firstOnLine = true;       // only white space before it on its source line
+  bool fromLineComment = false;  // a TK_NEWLINE that ends a "//" comment
 };
 
 /// Set once from the command line before any file is opened.

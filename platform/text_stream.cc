@@ -3,13 +3,108 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace platform {
 
 namespace {
-constexpr std::size_t kHeadroom = 1;
+constexpr std::size_t kHeadroom = 2;
 constexpr std::size_t kFileBuffer = 1 << 18;
+
+// Both text-mode conversions look at every byte, and most 8-byte words of a
+// source hold no CR (on the way in) or LF (on the way out), or exactly one, at
+// the line's end. Such a word is converted with shifts and masks, without a
+// branch that depends on the data; only a word with two candidates (a line
+// shorter than a word) goes byte by byte. The word arithmetic counts byte 0 as
+// the lowest, so other byte orders take the byte loops alone.
+constexpr bool kWordsAtOnce = std::endian::native == std::endian::little;
+constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+constexpr std::uint64_t kHighs = 0x8080808080808080ull;
+
+std::uint64_t load64(const unsigned char* p) {
+  std::uint64_t w;
+  std::memcpy(&w, p, sizeof w);
+  return w;
+}
+
+// The high bit of every byte of w that equals c, and possibly of bytes above
+// such a byte (the borrow of the subtraction): the lowest bit set is always
+// exact, and a word with no c gives 0.
+std::uint64_t byteCandidates(std::uint64_t w, unsigned char c) {
+  std::uint64_t x = w ^ (kOnes * c);
+  return (x - kOnes) & ~x & kHighs;
+}
+
+// Moves [in, stop) down to in without its CRs; returns the new end. The write
+// position never passes the read position, so nothing unread is overwritten.
+unsigned char* dropCarriageReturns(unsigned char* in, unsigned char* stop) {
+  unsigned char* out = in;
+  if constexpr (kWordsAtOnce) {
+    while (stop - in >= 8) {
+      std::uint64_t w = load64(in);
+      std::uint64_t m = byteCandidates(w, kCarriageReturn);
+      if ((m & (m - 1)) == 0) {
+        // No CR (m is 0, below is all ones) or one CR in byte k (below holds
+        // bytes 0..k-1): the bytes above k move down by one.
+        std::uint64_t below = (m >> 7) - 1;
+        std::uint64_t v = (w & below) | ((w >> 8) & ~below);
+        std::memcpy(out, &v, sizeof v);
+        out += m != 0 ? 7 : 8;
+      } else {
+        for (int i = 0; i < 8; ++i) {
+          unsigned char b = in[i];
+          *out = b;
+          out += b != kCarriageReturn;
+        }
+      }
+      in += 8;
+    }
+  }
+  for (; in != stop; ++in) {
+    unsigned char b = *in;
+    *out = b;
+    out += b != kCarriageReturn;
+  }
+  return out;
+}
+
+// Copies n bytes to out with each LF as CR LF; out has room for 2 * n.
+unsigned char* expandLineFeeds(const unsigned char* in, std::size_t n, unsigned char* out) {
+  const unsigned char* stop = in + n;
+  if constexpr (kWordsAtOnce) {
+    // Nine bytes are stored per word, so the room of 2 * n always holds them.
+    while (stop - in >= 8) {
+      std::uint64_t w = load64(in);
+      std::uint64_t m = byteCandidates(w, '\n');
+      if ((m & (m - 1)) == 0) {
+        // One LF in byte k: bytes 0..k-1, CR in byte k, then the bytes from k
+        // up moved up by one, the last of them into a ninth byte. No LF: w.
+        std::uint64_t bit = m >> 7;
+        std::uint64_t below = bit - 1;
+        std::uint64_t v = (w & below) | (bit * kCarriageReturn) | ((w << 8) & ~((bit << 8) - 1));
+        std::memcpy(out, &v, sizeof v);
+        out[8] = static_cast<unsigned char>(w >> 56);
+        out += m != 0 ? 9 : 8;
+      } else {
+        for (int i = 0; i < 8; ++i) {
+          unsigned char b = in[i];
+          *out = kCarriageReturn;
+          out += b == '\n';
+          *out++ = b;
+        }
+      }
+      in += 8;
+    }
+  }
+  for (; in != stop; ++in) {
+    unsigned char b = *in;
+    *out = kCarriageReturn;
+    out += b == '\n';
+    *out++ = b;
+  }
+  return out;
+}
 }  // namespace
 
 TextInput::TextInput(std::size_t capacity) : buffer_(capacity + kHeadroom) {
@@ -31,17 +126,8 @@ bool TextInput::refill() {
       got = static_cast<std::size_t>(z - data);
       sawCtrlZ_ = true;
     }
-    // Drop every CR, not only those before LF, moving the rest down in runs.
-    unsigned char* out = data;
-    unsigned char* in = data;
-    unsigned char* stop = data + got;
-    while (in != stop) {
-      auto* cr = static_cast<unsigned char*>(std::memchr(in, kCarriageReturn, static_cast<std::size_t>(stop - in)));
-      unsigned char* runEnd = cr ? cr : stop;
-      if (out != in) std::memmove(out, in, static_cast<std::size_t>(runEnd - in));
-      out += runEnd - in;
-      in = cr ? cr + 1 : stop;
-    }
+    // Drop every CR, not only those before LF.
+    unsigned char* out = dropCarriageReturns(data, data + got);
     cur_ = data;
     end_ = out;
     if (cur_ != end_) return true;
@@ -61,24 +147,25 @@ void TextOutput::flushBuffer() {
   cur_ = begin;
 }
 
-void TextOutput::write(std::string_view text) {
-  while (!text.empty()) {
-    std::size_t lf = text.find('\n');
-    std::string_view run = text.substr(0, lf);
-    while (!run.empty()) {
-      if (cur_ == end_) flushBuffer();
-      std::size_t n = std::min(run.size(), static_cast<std::size_t>(end_ - cur_));
-      std::memcpy(cur_, run.data(), n);
-      cur_ += n;
-      run.remove_prefix(n);
+void TextOutput::writeLong(std::string_view text) {
+  const auto* in = reinterpret_cast<const unsigned char*>(text.data());
+  std::size_t n = text.size();
+  while (n > 0) {
+    // Take as much as fits even if every byte were a LF; flush only when
+    // that is a small piece, so a long text needs few rounds per buffer.
+    auto room = static_cast<std::size_t>(end_ - cur_);
+    if (room < 2 * n && room < 64) {
+      flushBuffer();
+      room = static_cast<std::size_t>(end_ - cur_);
     }
-    if (lf == std::string_view::npos) return;
-    put('\n');
-    text.remove_prefix(lf + 1);
+    std::size_t take = std::min(n, room / 2);
+    cur_ = expandLineFeeds(in, take, cur_);
+    in += take;
+    n -= take;
   }
 }
 
-void TextOutput::fill(int c, std::size_t n) {
+void TextOutput::fillLong(int c, std::size_t n) {
   while (n > 0) {
     if (cur_ == end_) flushBuffer();
     std::size_t k = std::min(n, static_cast<std::size_t>(end_ - cur_));

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -23,7 +24,8 @@ inline constexpr int kEndOfInput = 256;
 
 /// Text-mode input: bytes 0..255 with CR removed, ending at Ctrl-Z or the end of
 /// the source. The end indication is set by the read that finds nothing, and
-/// one byte of push-back clears it again.
+/// push-back clears it again. Up to two bytes can be pushed back in a row
+/// (a look at the byte after the next one needs two).
 class TextInput {
  public:
   virtual ~TextInput() = default;
@@ -38,8 +40,8 @@ class TextInput {
 
   /// Pushes one byte back; the next get() returns it and atEnd() is false.
   void unget(int c) {
-    // Every buffer keeps one byte of headroom before its data and cur_ never
-    // moves below it, so the pushed byte always has a place.
+    // Every buffer keeps two bytes of headroom before its data, and reading
+    // never moves cur_ below the data, so pushed bytes always have a place.
     *--cur_ = static_cast<unsigned char>(c);
     atEnd_ = false;
   }
@@ -53,6 +55,13 @@ class TextInput {
   std::string_view buffered() const {
     return {reinterpret_cast<const char*>(cur_), static_cast<std::size_t>(end_ - cur_)};
   }
+  /// The next byte without taking it, or kEndOfInput.
+  int peek() {
+    int c = get();
+    if (!atEnd_) unget(c);
+    return c;
+  }
+
   /// Takes n bytes of buffered() as read.
   void skip(std::size_t n) { cur_ += n; }
 
@@ -67,7 +76,7 @@ class TextInput {
   int getSlow();
   bool refill();
 
-  std::vector<unsigned char> buffer_;  // buffer_[0] is push-back headroom
+  std::vector<unsigned char> buffer_;  // buffer_[0..1] are push-back headroom
   unsigned char* cur_ = nullptr;
   unsigned char* end_ = nullptr;
   bool atEnd_ = false;
@@ -88,9 +97,31 @@ class TextOutput {
     *cur_++ = static_cast<unsigned char>(c);
   }
   /// Writes a run of bytes, each LF as CR LF.
-  void write(std::string_view text);
+  void write(std::string_view text) {
+    // Most texts are single tokens of a few bytes: copied here, without a
+    // call, when they fit even if every byte were a LF.
+    if (text.size() <= kShortText && static_cast<std::size_t>(end_ - cur_) >= 2 * kShortText) {
+      for (char c : text) {
+        *cur_ = kCarriageReturn;
+        cur_ += c == '\n';
+        *cur_++ = static_cast<unsigned char>(c);
+      }
+      return;
+    }
+    writeLong(text);
+  }
   /// Writes n copies of c (c is not LF).
-  void fill(int c, std::size_t n);
+  void fill(int c, std::size_t n) {
+    // Indentation and comment columns are short runs: one store of fixed
+    // size, of which only n bytes count (the rest is overwritten or never
+    // flushed).
+    if (n <= kShortText && static_cast<std::size_t>(end_ - cur_) >= kShortText) {
+      std::memset(cur_, c, kShortText);
+      cur_ += n;
+      return;
+    }
+    fillLong(c, n);
+  }
 
   /// Hands everything buffered to the destination.
   void flush() { flushBuffer(); }
@@ -104,6 +135,9 @@ class TextOutput {
   bool failed_ = false;
 
  private:
+  static constexpr std::size_t kShortText = 16;
+  void writeLong(std::string_view text);
+  void fillLong(int c, std::size_t n);
   void flushBuffer();
 
   std::vector<unsigned char> buffer_;

@@ -62,6 +62,24 @@ TEST(TextInput, PushBackReturnsTheByteAndClearsTheEnd) {
   EXPECT_TRUE(in.atEnd());
 }
 
+TEST(TextInput, TwoBytesPushedBackAcrossARefill) {
+  for (std::size_t chunk : {1u, 2u, 4096u}) {
+    SCOPED_TRACE(chunk);
+    StringInput in("ab", chunk);
+    EXPECT_EQ(in.get(), 'a');
+    EXPECT_EQ(in.peek(), 'b');  // may refill behind the 'a'
+    in.unget('a');
+    EXPECT_EQ(in.get(), 'a');
+    EXPECT_EQ(in.get(), 'b');
+    EXPECT_EQ(in.peek(), kEndOfInput);
+    in.unget('b');
+    in.unget('a');
+    EXPECT_EQ(in.get(), 'a');
+    EXPECT_EQ(in.get(), 'b');
+    EXPECT_EQ(in.get(), kEndOfInput);
+  }
+}
+
 TEST(TextInput, BufferedBytesCanBeTakenInBulk) {
   StringInput in("abc\r\ndef", 4);  // first chunk "abc\r" holds "abc" after CR removal
   EXPECT_EQ(in.get(), 'a');
@@ -69,6 +87,96 @@ TEST(TextInput, BufferedBytesCanBeTakenInBulk) {
   in.skip(2);
   EXPECT_EQ(in.get(), '\n');
   EXPECT_EQ(readAll(in), "def");
+}
+
+// The conversions work on 8-byte words where they can; every row is read at
+// every alignment within a word, so each CR lands once in each byte position.
+struct WordCase {
+  const char* name;
+  std::string text;
+};
+
+std::string withoutCarriageReturns(const std::string& raw) {
+  std::string out;
+  for (char c : raw)
+    if (c != '\r') out += c;
+  return out;
+}
+
+std::string withCrLf(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+TEST(TextInput, DropsEveryCrWhereverItStandsInAWord) {
+  const WordCase cases[] = {
+      {"CR LF line ends", "int x;\r\nint y = 2;\r\n{\r\n}\r\n"},
+      {"one CR per word", "abcdefg\rhijklmn\ropqrstu\r"},
+      {"two CRs in one word", "a\r\r\nb\r\n\r\nc"},
+      {"CR before form feed, the byte a borrow reaches", "ab\r\x0c" "cdefgh\r\x0c\r\x0c"},
+      {"CR next to high bytes", "\x8d\r\x8d\xff\r\x80\x0c\r\x8d\x8d\x8d\x8d\x8d\x8d\x8d"},
+      {"only CRs", std::string(21, '\r')},
+      {"no CR at all", "a line of text that is longer than several words"},
+      {"NUL bytes around CR", std::string("\0\r\0\0\r\r\0\0\0\0\0\0\0\r", 14)},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    for (std::size_t shift = 0; shift < 8; ++shift) {
+      std::string raw = std::string(shift, 'x') + row.text;
+      StringInput in(raw);
+      EXPECT_EQ(readAll(in), withoutCarriageReturns(raw)) << "shift " << shift;
+    }
+  }
+}
+
+TEST(TextOutput, WritesLfAsCrLfWhereverItStandsInAWord) {
+  const WordCase cases[] = {
+      {"line ends", "int x;\nint y = 2;\n{\n}\n"},
+      {"one LF per word", "abcdefg\nhijklmn\nopqrstu\n"},
+      {"two LFs in one word", "a\n\nb\n\nc\n\n\n"},
+      {"LF before vertical tab, the byte a borrow reaches", "ab\n\x0b" "cdefgh\n\x0b\n\x0b"},
+      {"LF next to high bytes", "\x8a\n\x8a\xff\n\x80\x0b\n\x8a\x8a\x8a\x8a\x8a\x8a\x8a"},
+      {"CR already there stays, LF still gets one", "a\r\nb\r\r\n"},
+      {"only LFs, more than the buffer holds", std::string(5000, '\n')},
+      {"long lines across the buffer", std::string(3000, 'q') + "\n" + std::string(3000, 'r') + "\n"},
+      {"no LF at all", "a line of text that is longer than several words"},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    for (std::size_t shift = 0; shift < 8; ++shift) {
+      std::string text = std::string(shift, 'x') + row.text;
+      StringOutput out;
+      out.write(text);
+      EXPECT_EQ(out.text(), withCrLf(text)) << "shift " << shift;
+    }
+  }
+}
+
+TEST(TextOutput, FillsRunsOfOneByteNearTheBufferEnd) {
+  // The in-memory stream buffers 4096 bytes; a short fill writes a fixed-size
+  // piece, so it must neither run past the buffer nor leave stray bytes.
+  struct FillCase {
+    std::size_t before;  // bytes written first
+    std::size_t count;
+  };
+  const FillCase cases[] = {
+      {0, 0},    {0, 1},    {0, 16},   {0, 17},   {4079, 16}, {4080, 16}, {4081, 16},
+      {4090, 3}, {4094, 1}, {4094, 2}, {4095, 5}, {100, 5000}, {4000, 200},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(testing::Message() << row.before << " then " << row.count);
+    StringOutput out;
+    // put() flushes only when fewer than two bytes are free, so the prefix
+    // leaves the buffer exactly that full.
+    for (std::size_t i = 0; i < row.before; ++i) out.put('a');
+    out.fill('\t', row.count);
+    out.put('z');
+    EXPECT_EQ(out.text(), std::string(row.before, 'a') + std::string(row.count, '\t') + "z");
+  }
 }
 
 TEST(TextOutput, WritesEachLineFeedAsCrLf) {

@@ -3,8 +3,8 @@
 // run that could not do its work must say so instead of reporting success.
 // None of these cases relies on file permissions: the tests run as root too.
 //
-// PELSO1 and PELSO2 get the same write-failure and open-failure rows here
-// once they are part of this tree (issue 4).
+// The same faults of the identifier writers (open failure, size limit) are
+// tried in pelso_cli_test.cc.
 #include <sys/stat.h>
 #include <unistd.h>
 

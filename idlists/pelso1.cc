@@ -1,0 +1,45 @@
+// PELSO1: writes a given number of random identifiers, one per line, to a
+// named file, as test data for a hash function.
+#include <cstdint>
+#include <ctime>
+#include <string>
+#include <string_view>
+
+#include "idlists/console_texts.h"
+#include "idlists/identifier_lines.h"
+#include "platform/console.h"
+#include "platform/conversions.h"
+#include "platform/text_stream.h"
+
+namespace {
+
+constexpr platform::Cp866Text kTitle = "Лабораторная работа 3. Исследование хэш-функции.(Приложение 1)";
+constexpr platform::Cp866Text kUsageCall = "\n  PELSO.COM <n> <file_name>";
+constexpr std::string_view kUsage[] = {kUsageCall, pelso::kUsageCount, pelso::kUsageFileName};
+
+// The clock's seconds modulo 65536: runs within one second write the same file.
+std::uint16_t clockSeed() {
+  return static_cast<std::uint16_t>(static_cast<std::uint64_t>(std::time(nullptr)) & 0xFFFFu);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  platform::Console console;
+  console.putLine(kTitle);
+  console.putLine(pelso::kAuthorLine);
+  if (argc < 3) {
+    for (std::string_view line : kUsage) console.putLine(line);
+    return 0;
+  }
+  std::int16_t idCount = platform::toInt16(platform::dosAtol(argv[1]));
+  const std::string fileName = argv[2];
+  platform::DosFileOutput out(fileName);
+  if (!out.isOpen()) {
+    console.putLine(pelso::kOpenFailure);
+    return 0;
+  }
+  pelso::writeRandomIdentifiers(out, idCount, clockSeed());
+  if (!out.close()) console.putLineFormatted(pelso::kWriteFailure, fileName);
+  return 0;
+}

@@ -1,0 +1,41 @@
+// PELSO2: writes a given number of identifiers, each a prefix and the line's
+// serial number, one per line, to a named file, as test data for a hash function.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "idlists/console_texts.h"
+#include "idlists/identifier_lines.h"
+#include "platform/console.h"
+#include "platform/conversions.h"
+#include "platform/text_stream.h"
+
+namespace {
+
+constexpr platform::Cp866Text kTitle = "Лабораторная работа 3. Исследование хэш-функции.(Приложение 2)";
+constexpr platform::Cp866Text kUsageCall = "\n  PELSO.COM <n> <pref> <file_name>";
+constexpr platform::Cp866Text kUsagePrefix = "\t   pref - префикс";
+constexpr std::string_view kUsage[] = {kUsageCall, pelso::kUsageCount, kUsagePrefix, pelso::kUsageFileName};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  platform::Console console;
+  console.putLine(kTitle);
+  console.putLine(pelso::kAuthorLine);
+  if (argc < 4) {
+    for (std::string_view line : kUsage) console.putLine(line);
+    return 0;
+  }
+  std::int16_t idCount = platform::toInt16(platform::dosAtol(argv[1]));
+  const std::string idPrefix = argv[2];
+  const std::string fileName = argv[3];
+  platform::DosFileOutput out(fileName);
+  if (!out.isOpen()) {
+    console.putLine(pelso::kOpenFailure);
+    return 0;
+  }
+  pelso::writeNumberedIdentifiers(out, idCount, idPrefix);
+  if (!out.close()) console.putLineFormatted(pelso::kWriteFailure, fileName);
+  return 0;
+}

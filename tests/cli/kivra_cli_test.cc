@@ -1,0 +1,89 @@
+// KIVRA run as a whole program in a temporary directory: console bytes, exit
+// status and the files it reads and writes.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/run_program.h"
+
+namespace {
+
+using testsupport::cp866;
+using testsupport::readFile;
+using testsupport::runProgram;
+using testsupport::TempDir;
+using testsupport::writeFile;
+
+const std::string kKivra = KIVRA_PATH;
+
+std::string line(const std::string& utf8) { return cp866(utf8) + "\n"; }
+
+const std::string kBanner =
+    line("Форматизатор CPP-файлов. Лабораторная работа 2.") + line("Автор: учебный проект, 2026 г.") + "\n";
+const std::string kDone = line("Файл отформатирован!\n");
+
+const std::string kUsage = line("Как меня запустить :") + line("KIVRA.COM  <ключи> <CPP-файл>") + line("<ключи> :") +
+                           line("\t-n1\t     `{` - всегда c новой строки без отступа") +
+                           line("\t-n2\t     `{` - никогда не переносится") +
+                           line("\t-n3\t     `{` - всегда c новой строки с отступом") +
+                           line("\t-tx\t     0 -   вставлять символ TAB при отступе") +
+                           line("\t\t     1..8  вставлять x пробелов") +
+                           line("\t-fxx:yy[:z]  форматировать комментарии c xx по yy позиции") +
+                           line("\t-s\t     несколько команд на одной строке") + line("\t-e\t     `=` выделять пробелами");
+
+struct KivraRun {
+  std::string console;
+  int status;
+};
+
+KivraRun kivra(const TempDir& dir, const std::vector<std::string>& args) {
+  auto result = runProgram(kKivra, args, {dir.path(), -1});
+  return {result.console, result.exitStatus};
+}
+
+TEST(KivraCli, UsageWhenNoFileIsNamed) {
+  for (const auto& args : std::vector<std::vector<std::string>>{{}, {"-n2", "-e"}, {"-"}}) {
+    TempDir dir;
+    KivraRun run = kivra(dir, args);
+    EXPECT_EQ(run.console, kBanner + kUsage);
+    EXPECT_EQ(run.status, 0);
+  }
+}
+
+TEST(KivraCli, UsageTextBytes) {
+  // The look-alikes: Latin "c" (0x63) in "всегда c новой", Cyrillic "с" (0xE1)
+  // in "с отступом".
+  EXPECT_NE(kUsage.find("\xA2\xE1\xA5\xA3\xA4\xA0 c \xAD"), std::string::npos);
+  EXPECT_NE(kUsage.find(" \xE1 \xAE\xE2\xE1\xE2\xE3\xAF\xAE\xAC"), std::string::npos);
+}
+
+TEST(KivraCli, FormatsBesideTheSourceWithTheOptionsGiven) {
+  TempDir dir;
+  const std::string source = "int main()\r\n{\r\nif (a) {\r\nx = 1;\r\n}\r\n}\r\n";
+  writeFile(dir.file("prog.cpp"), source);
+  KivraRun run = kivra(dir, {"-n2", "-t4", "prog.cpp", "-n3"});
+  EXPECT_EQ(run.console, kBanner + kDone);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(readFile(dir.file("pro~.cpp")), "int main(){\r\n    if (a){\r\n        x=1;\r\n    }\r\n}\r\n");
+  EXPECT_EQ(readFile(dir.file("prog.cpp")), source);
+}
+
+TEST(KivraCli, MissingInputIsAnOpenFailureWithoutLineEnd) {
+  TempDir dir;
+  KivraRun run = kivra(dir, {"-n2", "nosuch.cpp"});
+  EXPECT_EQ(run.console, kBanner + cp866("Файл nosuch.cpp не открывается ..."));
+  EXPECT_EQ(run.status, 0);
+  EXPECT_FALSE(testsupport::fileExists(dir.file("nosuc~.cpp")));
+}
+
+TEST(KivraCli, EmptyInputGivesEmptyOutput) {
+  TempDir dir;
+  writeFile(dir.file("e.c"), "");
+  writeFile(dir.file("~.c"), "old contents");
+  KivraRun run = kivra(dir, {"e.c"});
+  EXPECT_EQ(run.console, kBanner + kDone);
+  EXPECT_EQ(readFile(dir.file("~.c")), "");
+}
+
+}  // namespace

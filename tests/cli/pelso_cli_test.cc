@@ -1,0 +1,193 @@
+// PELSO1 and PELSO2 run as whole programs in a temporary directory: console
+// bytes, exit status and the files they leave behind.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/support/run_program.h"
+
+namespace {
+
+using testsupport::cp866;
+using testsupport::RunOptions;
+using testsupport::TempDir;
+
+const std::string kPelso1 = PELSO1_PATH;
+const std::string kPelso2 = PELSO2_PATH;
+
+// One console line as the programs write it: code page 866 text and LF.
+std::string consoleLine(const std::string& utf8) { return cp866(utf8) + "\n"; }
+
+const std::string kAuthor = consoleLine("Автор: учебный проект, 2026 г.");
+const std::string kBanner1 = consoleLine("Лабораторная работа 3. Исследование хэш-функции.(Приложение 1)") + kAuthor;
+const std::string kBanner2 = consoleLine("Лабораторная работа 3. Исследование хэш-функции.(Приложение 2)") + kAuthor;
+
+struct Program {
+  const char* name;
+  std::string path;
+  std::string banner;
+  std::vector<std::string> prefixArgs;  // what goes between the count and the file name
+  bool randomLines;
+
+  std::vector<std::string> args(const std::string& count, const std::string& file) const {
+    std::vector<std::string> all{count};
+    all.insert(all.end(), prefixArgs.begin(), prefixArgs.end());
+    all.push_back(file);
+    return all;
+  }
+};
+
+const Program kPrograms[] = {
+    {"PELSO1", kPelso1, kBanner1, {}, true},
+    {"PELSO2", kPelso2, kBanner2, {"id"}, false},
+};
+
+// The lines of an output file without their CR LF; a last line without one,
+// or a lone CR or LF inside a line, fails the test.
+std::vector<std::string> linesOf(const std::string& bytes) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < bytes.size()) {
+    std::size_t end = bytes.find("\r\n", start);
+    if (end == std::string::npos) {
+      ADD_FAILURE() << "last line has no CR LF";
+      break;
+    }
+    std::string line = bytes.substr(start, end - start);
+    if (line.find_first_of("\r\n") != std::string::npos) ADD_FAILURE() << "lone CR or LF in line " << lines.size();
+    lines.push_back(line);
+    start = end + 2;
+  }
+  return lines;
+}
+
+// Every line a random identifier: 1..32 characters, codes 48..126.
+void expectRandomIdentifiers(const std::vector<std::string>& lines) {
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    const std::string& line = lines[k];
+    if (line.empty() || line.size() > 32) ADD_FAILURE() << "line " << k << " has " << line.size() << " characters";
+    for (char c : line)
+      if (c < 48 || c > 126) ADD_FAILURE() << "line " << k << " has code " << static_cast<int>(c);
+  }
+}
+
+TEST(PelsoCli, MissingArgumentsGiveTheUsageAndNoFile) {
+  const std::string usage1 = consoleLine("\n  PELSO.COM <n> <file_name>") +
+                             consoleLine("\t   n - число идентификаторов") +
+                             consoleLine("\t   file_name - имя выходног файла \n");
+  const std::string usage2 = consoleLine("\n  PELSO.COM <n> <pref> <file_name>") +
+                             consoleLine("\t   n - число идентификаторов") + consoleLine("\t   pref - префикс") +
+                             consoleLine("\t   file_name - имя выходног файла \n");
+  struct Row { const char* name; std::string program; std::vector<std::string> args; std::string console; } rows[] = {
+      {"PELSO1, none", kPelso1, {}, kBanner1 + usage1},
+      {"PELSO1, count only", kPelso1, {"5"}, kBanner1 + usage1},
+      {"PELSO2, none", kPelso2, {}, kBanner2 + usage2},
+      {"PELSO2, count only", kPelso2, {"5"}, kBanner2 + usage2},
+      {"PELSO2, no file name", kPelso2, {"5", "out.txt"}, kBanner2 + usage2},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    TempDir dir;
+    auto result = testsupport::runProgram(row.program, row.args, RunOptions{dir.path()});
+    EXPECT_EQ(result.console, row.console);
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+  }
+}
+
+TEST(PelsoCli, UnopenableFileGivesTheOpenFailure) {
+  for (const auto& program : kPrograms) {
+    SCOPED_TRACE(program.name);
+    TempDir dir;
+    auto result = testsupport::runProgram(program.path, program.args("3", "missing/out.txt"), RunOptions{dir.path()});
+    EXPECT_EQ(result.console, program.banner + consoleLine("\nНе могу открыть указанный файл\n"));
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+  }
+}
+
+TEST(PelsoCli, CountIsReadLikeAtolAndWrapsAt16Bits) {
+  struct Row { const char* count; std::size_t lines; } rows[] = {
+      {"12abc", 12}, {"+7", 7},     {"abc", 0},       {"-5", 0},    {"0", 0},
+      {"65536", 0},  {"65537", 1},  {"32767", 32767}, {"32768", 0}, {"40000", 0},
+  };
+  for (const auto& program : kPrograms) {
+    for (const auto& row : rows) {
+      SCOPED_TRACE(std::string(program.name) + " " + row.count);
+      TempDir dir;
+      // An existing file is emptied first, so even no lines leave it empty.
+      testsupport::writeFile(dir.file("out.txt"), "old contents\r\n");
+      auto result = testsupport::runProgram(program.path, program.args(row.count, "out.txt"), RunOptions{dir.path()});
+      EXPECT_EQ(result.console, program.banner);
+      EXPECT_EQ(result.exitStatus, 0);
+      std::vector<std::string> lines = linesOf(testsupport::readFile(dir.file("out.txt")));
+      EXPECT_EQ(lines.size(), row.lines);
+      if (program.randomLines) expectRandomIdentifiers(lines);
+    }
+  }
+}
+
+TEST(PelsoCli, Pelso1SizesAndCodesReachBothEnds) {
+  TempDir dir;
+  // The argument after the file name is ignored.
+  auto result = testsupport::runProgram(kPelso1, {"32767", "out.txt", "extra"}, RunOptions{dir.path()});
+  EXPECT_EQ(result.console, kBanner1);
+  std::vector<std::string> lines = linesOf(testsupport::readFile(dir.file("out.txt")));
+  ASSERT_EQ(lines.size(), 32767u);
+  expectRandomIdentifiers(lines);
+  // Over half a million draws, each size and code is all but certain to
+  // appear; a formula off by one at either end loses 1, 32, '0' or '~'.
+  std::set<std::size_t> sizes;
+  std::set<char> codes;
+  for (const auto& line : lines) {
+    sizes.insert(line.size());
+    codes.insert(line.begin(), line.end());
+  }
+  EXPECT_EQ(sizes.size(), 32u);
+  EXPECT_EQ(codes.size(), 79u);
+}
+
+TEST(PelsoCli, Pelso2WritesPrefixAndSerial) {
+  const std::string longPrefix = "abcdefghijklmnopqrstuvwxyz";  // over 19 characters
+  struct Row { const char* name; std::vector<std::string> args; std::string file; } rows[] = {
+      {"count 3, prefix id", {"3", "id", "out.txt"}, "id000\r\nid001\r\nid002\r\n"},
+      {"long prefix written whole", {"2", longPrefix, "out.txt"}, longPrefix + "000\r\n" + longPrefix + "001\r\n"},
+      {"empty prefix", {"2", "", "out.txt"}, "000\r\n001\r\n"},
+      {"prefix bytes unchecked", {"1", "a b%d", "out.txt"}, "a b%d000\r\n"},
+      {"later arguments ignored", {"1", "id", "out.txt", "extra"}, "id000\r\n"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    TempDir dir;
+    auto result = testsupport::runProgram(kPelso2, row.args, RunOptions{dir.path()});
+    EXPECT_EQ(result.console, kBanner2);
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(testsupport::readFile(dir.file("out.txt")), row.file);
+  }
+}
+
+TEST(PelsoCli, Pelso2SerialsGrowPastThreeDigits) {
+  TempDir dir;
+  testsupport::runProgram(kPelso2, {"1001", "id", "out.txt"}, RunOptions{dir.path()});
+  std::vector<std::string> lines = linesOf(testsupport::readFile(dir.file("out.txt")));
+  ASSERT_EQ(lines.size(), 1001u);
+  EXPECT_EQ(lines[999], "id999");
+  EXPECT_EQ(lines[1000], "id1000");
+}
+
+TEST(PelsoCli, FailedWriteIsReported) {
+  for (const auto& program : kPrograms) {
+    SCOPED_TRACE(program.name);
+    TempDir dir;
+    auto result = testsupport::runProgram(program.path, program.args("32767", "out.txt"),
+                                          RunOptions{dir.path(), /*fileSizeLimit=*/100});
+    EXPECT_EQ(result.console, program.banner + consoleLine("Ошибка записи файла out.txt: файл неполон"));
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(testsupport::readFile(dir.file("out.txt")).size(), 100u);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,44 @@
+// Golden files: NAME.cpp formatted with the options in NAME.args (one line,
+// may be empty) must give exactly NAME.golden, byte for byte.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/run_program.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::readFile;
+
+std::vector<std::string> goldenNames() {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(GOLDEN_DIR))
+    if (entry.path().extension() == ".golden") names.push_back(entry.path().stem().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class Golden : public testing::TestWithParam<std::string> {};
+
+TEST_P(Golden, OutputMatches) {
+  const std::string base = std::string(GOLDEN_DIR) + "/" + GetParam();
+  std::vector<std::string> args;
+  std::istringstream words(readFile(base + ".args"));
+  for (std::string w; words >> w;) args.push_back(w);
+  testsupport::TempDir dir;
+  fs::copy_file(base + ".cpp", dir.file("in.cpp"));
+  args.push_back("in.cpp");
+  auto run = testsupport::runProgram(KIVRA_PATH, args, {dir.path(), -1});
+  EXPECT_EQ(run.exitStatus, 0);
+  EXPECT_EQ(readFile(dir.file("i~.cpp")), readFile(base + ".golden"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, Golden, testing::ValuesIn(goldenNames()),
+                         [](const auto& info) { return info.param; });
+
+}  // namespace
