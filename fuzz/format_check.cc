@@ -94,10 +94,12 @@ class ComparingOutput final : public platform::TextOutput {
 
 // The memory bound. What the formatter must hold at once is the current
 // token's text and the comments waiting for the next line break, each comment
-// with its record; everything else it keeps is of fixed size (the stream
-// buffers, taken before the count starts). A string or vector that doubles
-// holds its old block and the new one while it grows, up to three times what
-// it must hold; every block may cost a few bytes more than asked for.
+// with its record; on top of that, the first comment's text may keep its
+// storage for the next one, up to the longest comment so far. Everything else
+// it keeps is of fixed size (the stream buffers, taken before the count
+// starts). A string or vector that doubles holds its old block and the new
+// one while it grows, up to three times what it must hold; every block may
+// cost a few bytes more than asked for.
 //
 // The heap meter sees every block, so storage kept from earlier lines counts
 // as well as the live token. Held text only grows while bytes are read, and
@@ -112,12 +114,13 @@ struct MemorySample {
   const TokenState* state = nullptr;
   std::size_t baseline = 0;
   std::size_t longestToken = 0;
+  std::size_t longestComment = 0;
   std::size_t mostCommentBytes = 0;
   std::size_t mostComments = 0;
   std::string failure;
 
   std::size_t allowed() const {
-    return kSlack + kGrowth * (longestToken + mostCommentBytes + mostComments * kPerComment);
+    return kSlack + kGrowth * (longestToken + longestComment + mostCommentBytes + mostComments * kPerComment);
   }
 
   void operator()() {
@@ -125,13 +128,17 @@ struct MemorySample {
     longestToken = std::max(longestToken, state->tokenText.size());
     const PendingComments& comments = state->pendingComments;
     std::size_t bytes = 0;
-    for (std::size_t i = 0; i < comments.size(); ++i) bytes += comments[i].commentText.size();
+    for (std::size_t i = 0; i < comments.size(); ++i) {
+      bytes += comments[i].commentText.size();
+      longestComment = std::max(longestComment, comments[i].commentText.size());
+    }
     mostCommentBytes = std::max(mostCommentBytes, bytes);
     mostComments = std::max(mostComments, comments.size());
     std::size_t used = HeapMeter::peak() - std::min(HeapMeter::peak(), baseline);
     if (used > allowed()) {
       failure = "memory: " + std::to_string(used) + " heap bytes taken while the longest token held " +
-                std::to_string(longestToken) + " bytes and the waiting comments at most " +
+                std::to_string(longestToken) + " bytes, the longest comment " + std::to_string(longestComment) +
+                " bytes and the waiting comments at most " +
                 std::to_string(mostComments) + " comments of " + std::to_string(mostCommentBytes) +
                 " bytes (allowed " + std::to_string(allowed()) + ")";
     }

@@ -17,6 +17,9 @@ for target in format command_line; do
   log=$build/$target.log
   args=(-max_total_time="$seconds" -max_len=8192 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
         -dict="$root/fuzz/$target.dict" -artifact_prefix="$root/fuzz/artifacts/$target-")
+  # Several jobs run in libFuzzer's fork mode, which drops seeds that fail
+  # instead of reporting them; the committed corpus is replayed by
+  # fuzz_check_test anyway, so nothing is missed.
   if [ "$jobs" -gt 1 ]; then args+=(-fork="$jobs"); fi
   echo "fuzzing $target for $seconds s with $jobs job(s); log in $log"
   if "$build/fuzz/${target}_fuzzer" "${args[@]}" "$work" "$root/fuzz/corpus/$target" >"$log" 2>&1; then
