@@ -100,7 +100,10 @@ void copyRawLiteral(std::string& text, platform::TextInput& in) {
   std::string delimiter;
   for (;;) {
     int c = in.get();
-    if (in.atEnd()) return;
+    if (in.atEnd()) {
+      text += delimiter;  // cut short by the end: nothing read may be lost
+      return;
+    }
     if (c == '(') break;
     if (delimiter.size() == kMaxDelimiter || isSpace(c) || c == ')' || c == '\\' || c == '"') {
       // No raw string after all: the rest is read as an ordinary literal.

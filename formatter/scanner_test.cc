@@ -109,6 +109,8 @@ TEST(Scanner, KeepsWhatCompilersSee) {
       {"raw string in a group", "f(LR\"(a'b)\", 'c')", {word("f"), group("(LR\"(a'b)\", 'c')")}},
       {"a name ending in R is no prefix", "xR\"(a\" b", {word("xR"), word("\"(a\""), word("b")}},
       {"no raw string without its parenthesis", "R\"a b\" c", {word("R\"a b\""), word("c")}},
+      {"raw string cut short in its delimiter", "R\"ab", {word("R\"ab")}},
+      {"raw string cut short in its body", "R\"d(x)d", {word("R\"d(x)d")}},
       {"-e: == after an operator stays whole", "(p++==q)", {group("(p++==q)")}, spaced()},
       {"-e: other = in groups as before", "(a==b)(c+=d)(e = g)(h=i)",
        {group("(a==b)"), group("(c+=d)"), group("(e  =  g)"), group("(h = i)")}, spaced()},
