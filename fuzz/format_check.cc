@@ -118,6 +118,11 @@ struct MemorySample {
   std::size_t mostCommentBytes = 0;
   std::size_t mostComments = 0;
   std::string failure;
+  // Only the newest waiting comment grows while bytes are read, so the others
+  // are summed once, when the count changes: a sample stays a few compares
+  // even with thousands of comments waiting.
+  std::size_t countedComments = 0;
+  std::size_t earlierCommentBytes = 0;
 
   std::size_t allowed() const {
     return kSlack + kGrowth * (longestToken + longestComment + mostCommentBytes + mostComments * kPerComment);
@@ -127,10 +132,19 @@ struct MemorySample {
     if (state == nullptr || !failure.empty()) return;
     longestToken = std::max(longestToken, state->tokenText.size());
     const PendingComments& comments = state->pendingComments;
-    std::size_t bytes = 0;
-    for (std::size_t i = 0; i < comments.size(); ++i) {
-      bytes += comments[i].commentText.size();
-      longestComment = std::max(longestComment, comments[i].commentText.size());
+    if (comments.size() != countedComments) {
+      countedComments = comments.size();
+      earlierCommentBytes = 0;
+      for (std::size_t i = 0; i + 1 < countedComments; ++i) {
+        earlierCommentBytes += comments[i].commentText.size();
+        longestComment = std::max(longestComment, comments[i].commentText.size());
+      }
+    }
+    std::size_t bytes = earlierCommentBytes;
+    if (countedComments > 0) {
+      std::size_t newest = comments[countedComments - 1].commentText.size();
+      bytes += newest;
+      longestComment = std::max(longestComment, newest);
     }
     mostCommentBytes = std::max(mostCommentBytes, bytes);
     mostComments = std::max(mostComments, comments.size());
