@@ -23,18 +23,7 @@ int main(int argc, char** argv) {
     std::perror(argv[2]);
     return 1;
   }
-  for (;;) {
-    std::string_view run = in.buffered();
-    if (run.empty()) {
-      // An empty buffer: get() refills it, or tells that the input is over.
-      int c = in.get();
-      if (in.atEnd()) break;
-      out.put(c);
-      continue;
-    }
-    out.write(run);
-    in.skip(run.size());
-  }
+  platform::copyAll(in, out);
   bool ok = !in.failed() && out.close();
   return ok ? 0 : 1;
 }

@@ -76,17 +76,7 @@ void BM_StreamCopy(benchmark::State& state) {
   for (auto _ : state) {
     platform::StringInput in(text);
     platform::StringOutput out;
-    for (;;) {
-      std::string_view run = in.buffered();
-      if (run.empty()) {
-        int c = in.get();
-        if (in.atEnd()) break;
-        out.put(c);
-        continue;
-      }
-      out.write(run);
-      in.skip(run.size());
-    }
+    platform::copyAll(in, out);
     benchmark::DoNotOptimize(out.text().data());
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(text.size()));

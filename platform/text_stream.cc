@@ -242,6 +242,21 @@ bool StringOutput::writeRaw(const unsigned char* data, std::size_t size) {
   return true;
 }
 
+void copyAll(TextInput& in, TextOutput& out) {
+  for (;;) {
+    std::string_view run = in.buffered();
+    if (run.empty()) {
+      // An empty buffer: get() refills it, or tells that the input is over.
+      int c = in.get();
+      if (in.atEnd()) return;
+      out.put(c);
+      continue;
+    }
+    out.write(run);
+    in.skip(run.size());
+  }
+}
+
 bool isSameFile(const std::string& path, std::uint64_t device, std::uint64_t inode) {
   struct stat st {};
   return stat(path.c_str(), &st) == 0 && static_cast<std::uint64_t>(st.st_dev) == device &&

@@ -201,6 +201,10 @@ class StringOutput final : public TextOutput {
   std::string text_;
 };
 
+/// Copies everything in to out, a buffer at a time: what a program costs that
+/// does nothing but pass text through these streams.
+void copyAll(TextInput& in, TextOutput& out);
+
 /// Whether a path names the given device and inode (it exists and is that file).
 bool isSameFile(const std::string& path, std::uint64_t device, std::uint64_t inode);
 

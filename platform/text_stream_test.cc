@@ -179,6 +179,16 @@ TEST(TextOutput, FillsRunsOfOneByteNearTheBufferEnd) {
   }
 }
 
+TEST(CopyAll, PassesTextThroughBothStreams) {
+  for (std::size_t chunk : {1u, 3u, 65536u}) {
+    SCOPED_TRACE(chunk);
+    StringInput in(std::string("a\r\nb\rc\n\x1A" "d", 9), chunk);
+    StringOutput out;
+    copyAll(in, out);
+    EXPECT_EQ(out.text(), "a\r\nbc\r\n");
+  }
+}
+
 TEST(TextOutput, WritesEachLineFeedAsCrLf) {
   StringOutput out;
   out.put('a');
