@@ -180,9 +180,10 @@ TEST(TextOutput, FillsRunsOfOneByteNearTheBufferEnd) {
 }
 
 TEST(CopyAll, PassesTextThroughBothStreams) {
+  const std::string raw("a\r\nb\rc\n\x1A" "d", 9);
   for (std::size_t chunk : {1u, 3u, 65536u}) {
     SCOPED_TRACE(chunk);
-    StringInput in(std::string("a\r\nb\rc\n\x1A" "d", 9), chunk);
+    StringInput in(raw, chunk);
     StringOutput out;
     copyAll(in, out);
     EXPECT_EQ(out.text(), "a\r\nbc\r\n");
