@@ -140,9 +140,12 @@ class Lang:
 
 def search_list(compiler, lang, flags):
     """The compiler's <...> search directories, in order."""
-    proc = subprocess.run([compiler, "-x" + lang] + flags + ["-E", "-v", "-"],
-                          stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                          stderr=subprocess.PIPE, text=True, check=True)
+    cmd = [compiler, "-x" + lang] + flags + ["-E", "-v", "-"]
+    proc = subprocess.run(cmd, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                          stderr=subprocess.PIPE, text=True)
+    if proc.returncode != 0:
+        sys.exit("cannot read the search directories of %s: %s\n%s"
+                 % (compiler, " ".join(cmd), proc.stderr))
     dirs, inside = [], False
     for line in proc.stderr.splitlines():
         if line.startswith("#include <...> search starts here"):
