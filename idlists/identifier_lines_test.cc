@@ -2,28 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/crlf_lines.h"
+
 #include <string>
 #include <vector>
 
 namespace pelso {
 namespace {
 
-// The lines of a text-mode output, each stripped of its CR LF; a missing or
-// bare line end fails the test.
-std::vector<std::string> linesOf(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find("\r\n", start);
-    if (end == std::string::npos) {
-      ADD_FAILURE() << "no CR LF after the last line";
-      break;
-    }
-    lines.push_back(text.substr(start, end - start));
-    start = end + 2;
-  }
-  return lines;
-}
+using testsupport::crlfLines;
 
 std::string randomText(std::int16_t idCount, std::uint16_t seed) {
   platform::StringOutput out;
@@ -39,7 +26,7 @@ std::string numberedText(std::int16_t idCount, const std::string& idPrefix) {
 
 TEST(RandomIdentifiers, SeedOneStartsWithTheKnownLines) {
   // Draws 346 (size 1), 130 (code 48), then 10982 (size 11).
-  std::vector<std::string> lines = linesOf(randomText(3, 1));
+  std::vector<std::string> lines = crlfLines(randomText(3, 1));
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[0], "0");
   EXPECT_EQ(lines[1].size(), 11u);
@@ -59,7 +46,7 @@ TEST(NumberedIdentifiers, SerialsHaveAtLeastThreeDigits) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.idCount);
-    std::vector<std::string> lines = linesOf(numberedText(row.idCount, "p"));
+    std::vector<std::string> lines = crlfLines(numberedText(row.idCount, "p"));
     ASSERT_EQ(lines.size(), static_cast<std::size_t>(row.idCount));
     EXPECT_EQ(lines.back(), row.lastLine);
   }

@@ -2,6 +2,8 @@
 // bytes, exit status and the files they leave behind.
 #include <gtest/gtest.h>
 
+#include "tests/support/crlf_lines.h"
+
 #include <filesystem>
 #include <set>
 #include <string>
@@ -45,24 +47,7 @@ const Program kPrograms[] = {
     {"PELSO2", kPelso2, kBanner2, {"id"}, false},
 };
 
-// The lines of an output file without their CR LF; a last line without one,
-// or a lone CR or LF inside a line, fails the test.
-std::vector<std::string> linesOf(const std::string& bytes) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < bytes.size()) {
-    std::size_t end = bytes.find("\r\n", start);
-    if (end == std::string::npos) {
-      ADD_FAILURE() << "last line has no CR LF";
-      break;
-    }
-    std::string line = bytes.substr(start, end - start);
-    if (line.find_first_of("\r\n") != std::string::npos) ADD_FAILURE() << "lone CR or LF in line " << lines.size();
-    lines.push_back(line);
-    start = end + 2;
-  }
-  return lines;
-}
+using testsupport::crlfLines;
 
 // Every line a random identifier: 1..32 characters, codes 48..126.
 void expectRandomIdentifiers(const std::vector<std::string>& lines) {
@@ -123,7 +108,7 @@ TEST(PelsoCli, CountIsReadLikeAtolAndWrapsAt16Bits) {
       auto result = testsupport::runProgram(program.path, program.args(row.count, "out.txt"), RunOptions{dir.path()});
       EXPECT_EQ(result.console, program.banner);
       EXPECT_EQ(result.exitStatus, 0);
-      std::vector<std::string> lines = linesOf(testsupport::readFile(dir.file("out.txt")));
+      std::vector<std::string> lines = crlfLines(testsupport::readFile(dir.file("out.txt")));
       EXPECT_EQ(lines.size(), row.lines);
       if (program.randomLines) expectRandomIdentifiers(lines);
     }
@@ -135,7 +120,7 @@ TEST(PelsoCli, Pelso1SizesAndCodesReachBothEnds) {
   // The argument after the file name is ignored.
   auto result = testsupport::runProgram(kPelso1, {"32767", "out.txt", "extra"}, RunOptions{dir.path()});
   EXPECT_EQ(result.console, kBanner1);
-  std::vector<std::string> lines = linesOf(testsupport::readFile(dir.file("out.txt")));
+  std::vector<std::string> lines = crlfLines(testsupport::readFile(dir.file("out.txt")));
   ASSERT_EQ(lines.size(), 32767u);
   expectRandomIdentifiers(lines);
   // Over half a million draws, each size and code is all but certain to
@@ -172,7 +157,7 @@ TEST(PelsoCli, Pelso2WritesPrefixAndSerial) {
 TEST(PelsoCli, Pelso2SerialsGrowPastThreeDigits) {
   TempDir dir;
   testsupport::runProgram(kPelso2, {"1001", "id", "out.txt"}, RunOptions{dir.path()});
-  std::vector<std::string> lines = linesOf(testsupport::readFile(dir.file("out.txt")));
+  std::vector<std::string> lines = crlfLines(testsupport::readFile(dir.file("out.txt")));
   ASSERT_EQ(lines.size(), 1001u);
   EXPECT_EQ(lines[999], "id999");
   EXPECT_EQ(lines[1000], "id1000");
