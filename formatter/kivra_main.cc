@@ -6,13 +6,14 @@
 #include "formatter/console_texts.h"
 #include "formatter/layout.h"
 #include "platform/console.h"
+#include "platform/shared_texts.h"
 #include "platform/text_stream.h"
 
 int main(int argc, char** argv) {
   namespace texts = kivra::texts;
   platform::Console console;
   console.putLine(texts::kTitle);
-  console.putLine(texts::kAuthor);
+  console.putLine(platform::texts::kAuthorLine);
   console.putLine("");
 
   std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
@@ -53,7 +54,7 @@ int main(int argc, char** argv) {
   if (readFailed) {
     console.putLineFormatted(texts::kReadFailure, inputName);
   } else if (!written) {
-    console.putLineFormatted(texts::kWriteFailure, outputName);
+    console.putLineFormatted(platform::texts::kWriteFailure, outputName);
   } else {
     console.putLine(texts::kDone);
   }
