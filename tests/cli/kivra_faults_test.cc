@@ -16,8 +16,6 @@
 #include <utility>
 #include <vector>
 
-#include "formatter/console_texts.h"
-#include "platform/console.h"
 #include "tests/support/run_program.h"
 
 namespace {
@@ -32,18 +30,19 @@ using testsupport::writeFile;
 
 const std::string kKivra = KIVRA_PATH;
 
+// Every console text is written out here as the user sees it, not taken from
+// the program's own constants, so a garbled message fails.
+std::string line(const std::string& utf8) { return cp866(utf8) + "\n"; }
 std::string banner() {
-  namespace texts = kivra::texts;
-  return std::string(texts::kTitle.view()) + "\n" + std::string(texts::kAuthor.view()) + "\n\n";
+  return line("Форматизатор CPP-файлов. Лабораторная работа 2.") + line("Автор: учебный проект, 2026 г.") + "\n";
 }
-
 // The open-failure message is fixed to the byte and has no line end.
 std::string openFailure(const std::string& name) { return cp866("Файл ") + name + cp866(" не открывается ..."); }
-std::string sameFile(const std::string& name) { return platform::substitute(kivra::texts::kSameFile, name) + "\n"; }
-std::string writeFailure(const std::string& name) {
-  return platform::substitute(kivra::texts::kWriteFailure, name) + "\n";
+std::string sameFile(const std::string& name) {
+  return cp866("Файл ") + name + line(" совпадает с исходным: он не перезаписан, ничего не записано");
 }
-std::string done() { return std::string(kivra::texts::kDone.view()) + "\n"; }
+std::string writeFailure(const std::string& name) { return cp866("Ошибка записи файла ") + name + line(": файл неполон"); }
+std::string done() { return line("Файл отформатирован!\n"); }
 
 const std::string kSource = "int main()\r\n{\r\nreturn 0;\r\n}\r\n";
 const std::string kFormatted = "int main()\r\n{\r\n\treturn 0;\r\n}\r\n";
