@@ -9,7 +9,7 @@
 
 #include "fuzz/command_line_check.h"
 #include "fuzz/format_check.h"
-#include "tests/support/run_program.h"
+#include "tests/support/files.h"
 
 namespace kivra::fuzz {
 namespace {

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/crlf_lines.h"
-
 #include <string>
 #include <vector>
+
+#include "tests/support/crlf_lines.h"
 
 namespace pelso {
 namespace {

@@ -2,13 +2,13 @@
 // bytes, exit status and the files they leave behind.
 #include <gtest/gtest.h>
 
-#include "tests/support/crlf_lines.h"
-
 #include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "tests/support/crlf_lines.h"
+#include "tests/support/files.h"
 #include "tests/support/run_program.h"
 
 namespace {
