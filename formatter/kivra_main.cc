@@ -6,11 +6,13 @@
 #include "formatter/console_texts.h"
 #include "formatter/layout.h"
 #include "platform/console.h"
+#include "platform/file_system.h"
 #include "platform/shared_texts.h"
 #include "platform/text_stream.h"
 
 int main(int argc, char** argv) {
   namespace texts = kivra::texts;
+  platform::ignoreWriteSignals();
   platform::Console console;
   console.putLine(texts::kTitle);
   console.putLine(platform::texts::kAuthorLine);

@@ -9,6 +9,7 @@
 #include "idlists/identifier_lines.h"
 #include "platform/console.h"
 #include "platform/conversions.h"
+#include "platform/file_system.h"
 #include "platform/shared_texts.h"
 #include "platform/text_stream.h"
 
@@ -26,6 +27,7 @@ std::uint16_t clockSeed() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::ignoreWriteSignals();
   platform::Console console;
   console.putLine(kTitle);
   console.putLine(platform::texts::kAuthorLine);

@@ -8,6 +8,7 @@
 #include "idlists/identifier_lines.h"
 #include "platform/console.h"
 #include "platform/conversions.h"
+#include "platform/file_system.h"
 #include "platform/shared_texts.h"
 #include "platform/text_stream.h"
 
@@ -21,6 +22,7 @@ constexpr std::string_view kUsage[] = {kUsageCall, pelso::kUsageCount, kUsagePre
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::ignoreWriteSignals();
   platform::Console console;
   console.putLine(kTitle);
   console.putLine(platform::texts::kAuthorLine);

@@ -185,6 +185,30 @@ TEST(KivraFaults, FailedWriteIsReportedNotTakenForSuccess) {
   for (const FaultCase& row : cases) runCase(row);
 }
 
+// A console whose reader has gone (`kivra prog.cpp | head -n 1`) must not
+// stop the work: every console write fails, the file is still written whole.
+TEST(KivraFaults, ClosedConsoleDoesNotStopTheRun) {
+  struct Row { const char* name; std::vector<std::string> args; std::optional<std::string> output; } rows[] = {
+      {"a long source is formatted whole", {"prog.cpp"}, kLongFormatted},
+      {"the usage text goes nowhere", {}, std::nullopt},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    TempDir dir;
+    writeFile(dir.file("prog.cpp"), kLongSource);
+    RunOptions options;
+    options.workingDirectory = dir.path();
+    options.consoleClosed = true;
+    auto result = runProgram(kKivra, row.args, options);
+    EXPECT_EQ(result.exitStatus, 0);
+    if (row.output) {
+      EXPECT_EQ(readFile(dir.file("pro~.cpp")), *row.output);
+    } else {
+      EXPECT_FALSE(fileExists(dir.file("pro~.cpp")));
+    }
+  }
+}
+
 TEST(KivraFaults, FullDiskIsReported) {
   if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full on this machine";
   // The output name leads to a device on which every write finds the disk full.

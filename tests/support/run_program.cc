@@ -25,15 +25,26 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
   argv.push_back(nullptr);
   int pipeFds[2];
   if (pipe2(pipeFds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+  // A reader that has gone before the first byte: every console write of
+  // the program meets a broken pipe.
+  if (options.consoleClosed) close(pipeFds[0]);
   pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
+    // The test process may itself have been started with these signals
+    // ignored or blocked (some CI runners do that); the program gets the
+    // defaults a shell gives.
+    for (int sig : {SIGPIPE, SIGXFSZ}) signal(sig, SIG_DFL);
+    sigset_t unblock;
+    sigemptyset(&unblock);
+    sigaddset(&unblock, SIGPIPE);
+    sigaddset(&unblock, SIGXFSZ);
+    sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
     dup2(pipeFds[1], STDOUT_FILENO);
-    int devNull = open("/dev/null", O_RDONLY);
+    int devNull = open("/dev/null", O_RDONLY | O_CLOEXEC);
     if (devNull >= 0) dup2(devNull, STDIN_FILENO);
     if (!options.workingDirectory.empty() && chdir(options.workingDirectory.c_str()) != 0) _exit(126);
     if (options.fileSizeLimit >= 0) {
-      signal(SIGXFSZ, SIG_IGN);
       rlimit limit{static_cast<rlim_t>(options.fileSizeLimit), static_cast<rlim_t>(options.fileSizeLimit)};
       setrlimit(RLIMIT_FSIZE, &limit);
     }
@@ -42,14 +53,16 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
   }
   close(pipeFds[1]);
   RunResult result;
-  char buffer[4096];
-  for (;;) {
-    ssize_t n = read(pipeFds[0], buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    result.console.append(buffer, static_cast<std::size_t>(n));
+  if (!options.consoleClosed) {
+    char buffer[4096];
+    for (;;) {
+      ssize_t n = read(pipeFds[0], buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      result.console.append(buffer, static_cast<std::size_t>(n));
+    }
+    close(pipeFds[0]);
   }
-  close(pipeFds[0]);
   int status = 0;
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }

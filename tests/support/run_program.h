@@ -14,10 +14,13 @@ struct RunResult {
 
 struct RunOptions {
   std::string workingDirectory;  // empty: the current one
-  long fileSizeLimit = -1;       // bytes for RLIMIT_FSIZE (SIGXFSZ ignored); -1: none
+  long fileSizeLimit = -1;       // bytes for RLIMIT_FSIZE; -1: none
+  bool consoleClosed = false;    // standard output a pipe whose reader has gone
 };
 
-/// Runs program with args (argv[0] is the program itself), standard input empty.
+/// Runs program with args (argv[0] is the program itself), standard input
+/// empty, and every signal as a shell leaves it for its commands: a program
+/// that does not look after SIGPIPE or SIGXFSZ itself dies of them here too.
 RunResult runProgram(const std::string& program, const std::vector<std::string>& args,
                      const RunOptions& options = {});
 
