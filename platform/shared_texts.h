@@ -9,8 +9,9 @@ namespace platform::texts {
 /// The second line of every program's banner.
 inline constexpr Cp866Text kAuthorLine = "Автор: учебный проект, 2026 г.";
 
-/// Said when a write or the close failed (disk full, file size limit), so a
-/// short file is not taken for a finished one; "%s" is the file name.
-inline constexpr Cp866Text kWriteFailure = "Ошибка записи файла %s: файл неполон";
+/// Said when a write or the close failed (disk full, file size limit), in
+/// place of success; "%s" is the output name. What stood under that name
+/// before is left as it was, so the text says the file was not written.
+inline constexpr Cp866Text kWriteFailure = "Ошибка записи файла %s: файл не записан";
 
 }  // namespace platform::texts

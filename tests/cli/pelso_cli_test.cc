@@ -164,18 +164,23 @@ TEST(PelsoCli, Pelso2SerialsGrowPastThreeDigits) {
 }
 
 // The size limit as a shell sets it (`ulimit -f`): the write it stops, in
-// the first buffer or a later one, is reported and the run ends as usual.
-TEST(PelsoCli, FailedWriteIsReported) {
+// the first buffer or a later one, is reported, the run ends as usual, and
+// the file named keeps what it had: the earlier file byte for byte, and no
+// temporary file beside it.
+TEST(PelsoCli, FailedWriteIsReportedAndChangesNothing) {
+  const std::string earlier = "earlier\r\n";
   for (const auto& program : kPrograms) {
     for (long limit : {100L, 270000L}) {  // both outputs are larger than one 256 KiB buffer
       SCOPED_TRACE(std::string(program.name) + ", limit " + std::to_string(limit));
       TempDir dir;
+      testsupport::writeFile(dir.file("out.txt"), earlier);
       RunOptions options{dir.path()};
       options.fileSizeLimit = limit;
       auto result = testsupport::runProgram(program.path, program.args("32767", "out.txt"), options);
-      EXPECT_EQ(result.console, program.banner + consoleLine("Ошибка записи файла out.txt: файл неполон"));
+      EXPECT_EQ(result.console, program.banner + consoleLine("Ошибка записи файла out.txt: файл не записан"));
       EXPECT_EQ(result.exitStatus, 0);
-      EXPECT_EQ(testsupport::readFile(dir.file("out.txt")).size(), static_cast<std::size_t>(limit));
+      EXPECT_EQ(testsupport::readFile(dir.file("out.txt")), earlier);
+      EXPECT_EQ(testsupport::directoryNames(dir.path()), std::vector<std::string>{"out.txt"});
     }
   }
 }
