@@ -50,6 +50,8 @@ case $mode in
   *) fail "unknown mode $mode" ;;
 esac
 
+[ -d "$root" ] || fail "nothing was installed"
+
 # Exactly these files, wherever the prefix is.
 expected_files="bin/kivra
 bin/pelso1
