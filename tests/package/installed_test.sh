@@ -10,7 +10,8 @@
 # installed pelso2 writes a list, compared byte for byte with what they must
 # write; every installed man page is rendered with `man -l` (deb; also prefix
 # when man is installed), which must succeed without a single warning.
-# Exits 77 (skipped) when the deb check lacks dpkg-deb or man.
+# Exits 77 (skipped) when the deb check lacks dpkg-deb, man or, to make the
+# package, dpkg-shlibdeps.
 set -euo pipefail
 
 mode=$1
@@ -33,6 +34,8 @@ case $mode in
     command -v dpkg-deb >/dev/null || skip "dpkg-deb is not installed"
     command -v man >/dev/null || skip "man is not installed"
     if [ -z "$deb" ]; then
+      # The package's dependencies are computed by dpkg-shlibdeps (dpkg-dev).
+      command -v dpkg-shlibdeps >/dev/null || skip "dpkg-shlibdeps is not installed"
       # A package of this build tree; its install step writes nothing here.
       cpack -G DEB --config "$build/CPackConfig.cmake" -B "$scratch/cpack" >/dev/null
       deb=$(ls "$scratch"/cpack/*.deb)
