@@ -36,7 +36,7 @@ case $mode in
     if [ -z "$deb" ]; then
       # The package's dependencies are computed by dpkg-shlibdeps (dpkg-dev).
       command -v dpkg-shlibdeps >/dev/null || skip "dpkg-shlibdeps is not installed"
-      # A package of this build tree; its install step writes nothing here.
+      # A package of this build tree, made in the scratch folder.
       cpack -G DEB --config "$build/CPackConfig.cmake" -B "$scratch/cpack" >/dev/null
       deb=$(ls "$scratch"/cpack/*.deb)
     fi
