@@ -9,7 +9,8 @@
 #
 # TEST_BUILD is the Linux tree whose tests run (build/debug, as `make test`
 # leaves it; built here if it is not), WINDOWS_BUILD the Windows tree
-# (build/windows). Missing packages are installed first. wine runs in a
+# (build/windows). Missing packages are installed first
+# (scripts/install-deps.sh windows; INSTALL_DEPS=: skips that). wine runs in a
 # prefix of its own in a temporary folder, without a display, standard input
 # or anything from ~/.wine, and is stopped at the end.
 set -euo pipefail
@@ -19,9 +20,10 @@ test_build=${1:-build/debug}
 windows_build=${2:-build/windows}
 jobs=${JOBS:-8}
 
-tests/windows/install-deps.sh test
+install_deps=${INSTALL_DEPS:-scripts/install-deps.sh}
+$install_deps windows
 
-make windows WINDOWS_BUILD="$windows_build" JOBS="$jobs"
+make windows WINDOWS_BUILD="$windows_build" JOBS="$jobs" INSTALL_DEPS="$install_deps"
 programs=$(cd "$windows_build/bin" && pwd)
 
 echo "== DLLs the programs need"
@@ -38,7 +40,7 @@ for exe in kivra pelso1 pelso2; do
   done
 done
 
-cmake -S . -B "$test_build" -DCMAKE_BUILD_TYPE=Debug >/dev/null
+cmake -S . -B "$test_build" -DCMAKE_BUILD_TYPE=Debug -DKIVRA_WERROR="${KIVRA_WERROR:-OFF}" >/dev/null
 cmake --build "$test_build" -j "$jobs"
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/kivra-windows.XXXXXX")
