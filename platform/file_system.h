@@ -70,6 +70,10 @@ class InputFile {
 /// bits; a new one gets those the system gives any new file. Something that
 /// is no regular file (a device such as /dev/null, a FIFO) cannot be replaced
 /// and is written in place.
+///
+/// On Windows a link is followed only when it leads to a file (a link that
+/// leads nowhere is replaced by the output), and the output gets the access
+/// rights of any new file in its folder.
 class OutputFile {
  public:
   OutputFile() = default;
