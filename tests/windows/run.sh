@@ -58,7 +58,9 @@ trap stop_wine EXIT
 
 echo "== a wine prefix of our own"
 # The first start makes the prefix (several seconds); a limit, in case it
-# ever waits for something it cannot have here.
+# ever waits for something it cannot have here. A wine without its 32-bit
+# half (the usual case: no i386 packages) says it cannot open
+# syswow64\rundll32.exe; the 64-bit programs do not need it.
 timeout 300 wine wineboot --init </dev/null
 
 echo "== whole-program tests against the Windows programs"
