@@ -6,7 +6,9 @@
 // root too.
 //
 // The same faults of the identifier writers (open failure, size limit) are
-// tried in pelso_cli_test.cc.
+// tried in pelso_cli_test.cc. The Windows build meets the same cases under
+// wine (tests/windows/run.sh), but for those it cannot be tried on there,
+// which say why.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
