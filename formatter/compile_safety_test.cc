@@ -188,6 +188,23 @@ TEST(CompileSafety, BlankAfterAnObjectLikeMacrosName) {
   });
 }
 
+// A comment written where the output stands must not join a "/" before it.
+TEST(CompileSafety, CommentsAfterASlash) {
+  const FormatterOptions column3 = with([](FormatterOptions& o) { o.commentColumn = 3; });
+  checkAll({
+      {"a block comment after a division", "x = a / /* c */\nb;\n", "x=a/ /* c */\nb;\n"},
+      {"a // comment that reaches its column right after a division", "x = a / // c\nb;\n", "x=a/ // c \nb;\n",
+       column3},
+  });
+}
+
+// C++ reads a name right after a literal as its suffix: one token.
+TEST(CompileSafety, LiteralSuffixes) {
+  checkAll({
+      {"C++: a suffix that spells a keyword", "if (a) ; else'x'if (c) d;\n", "if (a);\nelse 'x'if\n\t(c)d;\n"},
+  });
+}
+
 // Corners that the layout already kept before it read the ones above as a
 // compiler does; they stay kept.
 TEST(CompileSafety, WhatWasKeptBefore) {
@@ -197,6 +214,7 @@ TEST(CompileSafety, WhatWasKeptBefore) {
       {"a continued directive name", "#def\\\nine X 1\n#\\\ndefine Y 2\n", "#def\\\nine X 1\n#\\\ndefine Y 2\n"},
       {"code before a comment and #: no directive", "a; /* c */ # b; c;\n", "a;/* c */\n#b;\nc;\n"},
       {"no blank after a macro's name in the source, none added", "#define N-1\n", "#define N-1\n"},
+      {"the closing quote of a literal is no digit separator", "f('r'0'f'\nx);\n", "f('r'0'f'\nx);\n"},
   });
 }
 

@@ -158,7 +158,9 @@ void LayoutEngine::writeOneComment(const PendingComment& comment) {
   switch (comment.commentKind) {
     case COMMENT_BLOCK:
       // Written where the output stands; the column count ignores it.
+      if (lastByte == '/' && !afterBlockComment) put(' ');  // "/" and "/*" would make "//*"
       emitText(comment.commentText);
+      afterBlockComment = true;
       return;
     case COMMENT_OWN_LINE:
       // Column 0 whatever the depth; a line of indentation alone stays so.
@@ -169,6 +171,7 @@ void LayoutEngine::writeOneComment(const PendingComment& comment) {
       break;
     case COMMENT_TRAILING:
       putSpaces(toInt16(options.commentColumn - 1));
+      if (lastByte == '/' && !afterBlockComment) put(' ');  // "/" and "//" would make "///"
       break;
     case COMMENT_NONE:
       return;
@@ -202,7 +205,8 @@ void LayoutEngine::fillWords(std::string_view text, CommentKind kind) {
     // A backslash-newline continues the comment on the next line, where the
     // column starts again.
     if (continued) {
-      if (std::size_t lineEnd = word.rfind('\n'); lineEnd != word.npos) outColumn = toInt16(word.size() - lineEnd - 1);
+      if (std::size_t lineEnd = word.rfind('\n'); lineEnd != word.npos)
+        outColumn = toInt16(static_cast<long long>(word.size() - lineEnd - 1));
     }
     put(' ');
     freshLine = false;

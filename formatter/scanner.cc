@@ -411,6 +411,7 @@ TokenKind Scanner::scan() {
       state.tokenText.clear();
       in.unget(c);
       state.openLiteral = !copyLiteral(state.tokenText, in);
+      if (!state.openLiteral) appendSuffix(state.tokenText);
       return TK_WORD;
     }
 
@@ -541,6 +542,17 @@ TokenKind Scanner::scan() {
   }
 }
 
+void Scanner::appendSuffix(std::string& text) {
+  // C++ reads a name right after a literal as its suffix ("abc"_s, 'x'if):
+  // one token, which no line break may split.
+  if (!hasClass(in.peek(), kWordStart) || isDigit(in.peek())) return;
+  do {
+    text.append(takeRun(in, kWordStart));
+    if (!hasClass(in.peek(), kWordStart)) return;
+    text += static_cast<char>(in.get());
+  } while (true);
+}
+
 int Scanner::appendAssign(std::string& text) {
   // "==" is no assignment: its first "=" stays bare and the second, coming
   // after an operator, is never spaced. The two may stand on two lines.
@@ -561,7 +573,9 @@ TokenKind Scanner::scanLineComment(std::string_view opener) {
 void Scanner::scanBlockComment(std::string_view opener) {
   std::string& text = state.pendingComments.add(COMMENT_BLOCK);
   text.assign(opener);
-  if (!appendCommentBody(in, text)) text += "*/";
+  // The end of input closes a comment that it cuts short, after a plain
+  // "/*"; one whose opening a continuation splits stays as it stands.
+  if (!appendCommentBody(in, text) && opener.size() == 2) text += "*/";
 }
 
 bool Scanner::wordGoesOn(int next, const std::string& word, bool number) {
@@ -602,6 +616,7 @@ TokenKind Scanner::scanWord(int c) {
       // R"(...)" is one literal with its prefix.
       appendSplices(text, splices);
       state.openLiteral = !copyRawLiteral(text, in);
+      if (!state.openLiteral) appendSuffix(text);
       break;
     }
     if (!hasClass(next, kWordPart) && !(mayGoOnWord(next) && wordGoesOn(next, text, number))) {
@@ -634,6 +649,8 @@ void Scanner::scanGroup(std::string_view opener, bool headerNameFirst) {
   // Where the space for the last line end stands, while only white space and
   // comments follow it: a "#" there opens a directive line.
   std::size_t lineStart = std::string::npos;
+  // Where the last literal ended: its closing quote is no digit separator.
+  std::size_t literalEnd = 0;
   // A group that "<:" opens must end at its ":>", so there the digraphs of
   // the brackets count. In other groups they are left as they stand, which
   // changes nothing where they pair up, and the bulk of a group needs no
@@ -711,15 +728,17 @@ void Scanner::scanGroup(std::string_view opener, bool headerNameFirst) {
 
 
     if (hasClass(c, kQuote)) {
-      if (c == '\'' && endsInNumber(text) && continuesNumber(in.peek())) {
+      std::string_view sinceLiteral = std::string_view(text).substr(literalEnd);
+      if (c == '\'' && endsInNumber(sinceLiteral) && continuesNumber(in.peek())) {
         text += '\'';
         afterOperator = true;
         continue;
       }
       // A literal right after a literal is copied as a literal too.
       in.unget(c);
-      bool closed = c == '"' && endsInRawPrefix(text) ? copyRawLiteral(text, in) : copyLiteral(text, in);
+      bool closed = c == '"' && endsInRawPrefix(sinceLiteral) ? copyRawLiteral(text, in) : copyLiteral(text, in);
       if (!closed) keepLineEnd = true;
+      literalEnd = text.size();
       continue;
     }
 
@@ -841,6 +860,7 @@ void Scanner::copyLineRest(std::string& text) {
   // Up to the line end that ends the logical line, which is not taken: a
   // block comment holds the lines that it spans, a literal that is not
   // closed ends at its line end, and backslash-newlines join lines.
+  std::size_t literalEnd = text.size();
   for (;;) {
     int c = in.get();
     if (in.atEnd()) return;
@@ -869,16 +889,18 @@ void Scanner::copyLineRest(std::string& text) {
       continue;
     }
     if (hasClass(c, kQuote)) {
-      if (c == '\'' && endsInNumber(text) && continuesNumber(in.peek())) {
+      std::string_view sinceLiteral = std::string_view(text).substr(literalEnd);
+      if (c == '\'' && endsInNumber(sinceLiteral) && continuesNumber(in.peek())) {
         text += '\'';
         continue;
       }
       in.unget(c);
-      if (c == '"' && endsInRawPrefix(text)) {
+      if (c == '"' && endsInRawPrefix(sinceLiteral)) {
         copyRawLiteral(text, in);
       } else {
         copyLiteral(text, in);
       }
+      literalEnd = text.size();
       continue;
     }
     text += static_cast<char>(c);

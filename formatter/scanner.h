@@ -63,6 +63,8 @@ class Scanner {
   void scanGroup(std::string_view opener, bool headerNameFirst);
   /// Takes the bytes of a group that need no rule; true when it closed the group.
   bool takeGroupRun(std::string& text, long long& depth);
+  /// Appends the name that follows a literal directly, its C++ suffix.
+  void appendSuffix(std::string& text);
   /// Appends the text of an "=" that spaceAssign may surround with spaces;
   /// returns the line continuations taken to look past it.
   int appendAssign(std::string& text);
