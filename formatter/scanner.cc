@@ -726,7 +726,6 @@ void Scanner::scanGroup(std::string_view opener, bool headerNameFirst) {
       lineStart = std::string::npos;
     }
 
-
     if (hasClass(c, kQuote)) {
       std::string_view sinceLiteral = std::string_view(text).substr(literalEnd);
       if (c == '\'' && endsInNumber(sinceLiteral) && continuesNumber(in.peek())) {
