@@ -130,6 +130,8 @@ TEST(CompileSafety, DirectiveTextAndTurnedOffGroups) {
       {"nested conditionals, comments and #elif 0 in a turned-off group",
        "f()\n{\n#if 0 // off\n  it's\n#if 1\nx; y;\n#endif\n/* #endif\n */\n#elif 0\n  can't\n  #else\nz; w;\n#endif\n}\n",
        "f()\n{\n\t#if 0" + sp(31) + "// off \n  it's\n#if 1\nx; y;\n#endif\n/* #endif\n */\n#elif 0\n  can't\n  #else\n\tz;\n\tw;\n\t#endif\n}\n"},
+      {"a // comment in a turned-off group opens no block comment", "#if 0\n// a /* b\n#endif\nint  x;\n",
+       "#if 0\n// a /* b\n#endif\nint x;\n"},
       {"a comment before the #endif of a turned-off group", "#if 0\nx y\n /* c */ %:endif\nint z;\n",
        "#if 0\nx y\n /* c */ %:endif\nint z;\n"},
       {"a string cut short by its line end", "x = \"abc\ny = 1;\n", "x=\"abc\ny=1;\n"},

@@ -697,24 +697,13 @@ void Scanner::scanGroup(std::string_view opener, bool headerNameFirst) {
     // with the rest of the group would comment the rest out. Nothing inside
     // them is looked at, and afterOperator keeps its value.
     if (c == '/') {
-      int splices = 0;
-      int d = peekPastSplices(splices);
-      text += '/';
-      appendSplices(text, splices);
-      if (d == '*') {
-        text += static_cast<char>(in.get());
-        if (!appendCommentBody(in, text)) return;
-        continue;
+      int comment = appendSlash(text);
+      if (comment == kCutShort) return;
+      if (comment == '/') keepLineEnd = true;  // its line end starts the white-space run
+      if (comment == 0) {
+        lineStart = std::string::npos;
+        afterOperator = true;
       }
-      if (d == '/') {
-        text += static_cast<char>(in.get());
-        if (!appendLineCommentBody(in, text)) return;
-        in.unget('\n');  // its line end starts the white-space run
-        keepLineEnd = true;
-        continue;
-      }
-      lineStart = std::string::npos;
-      afterOperator = true;
       continue;
     }
 
@@ -727,17 +716,8 @@ void Scanner::scanGroup(std::string_view opener, bool headerNameFirst) {
     }
 
     if (hasClass(c, kQuote)) {
-      std::string_view sinceLiteral = std::string_view(text).substr(literalEnd);
-      if (c == '\'' && endsInNumber(sinceLiteral) && continuesNumber(in.peek())) {
-        text += '\'';
-        afterOperator = true;
-        continue;
-      }
       // A literal right after a literal is copied as a literal too.
-      in.unget(c);
-      bool closed = c == '"' && endsInRawPrefix(sinceLiteral) ? copyRawLiteral(text, in) : copyLiteral(text, in);
-      if (!closed) keepLineEnd = true;
-      literalEnd = text.size();
+      if (!appendQuote(text, c, literalEnd)) keepLineEnd = true;
       continue;
     }
 
@@ -873,33 +853,12 @@ void Scanner::copyLineRest(std::string& text) {
       continue;
     }
     if (c == '/') {
-      int splices = 0;
-      int d = peekPastSplices(splices);
-      text += '/';
-      appendSplices(text, splices);
-      if (d == '*') {
-        text += static_cast<char>(in.get());
-        if (!appendCommentBody(in, text)) return;
-      } else if (d == '/') {
-        text += static_cast<char>(in.get());
-        if (appendLineCommentBody(in, text)) in.unget('\n');
-        return;
-      }
+      int comment = appendSlash(text);
+      if (comment == kCutShort || comment == '/') return;
       continue;
     }
     if (hasClass(c, kQuote)) {
-      std::string_view sinceLiteral = std::string_view(text).substr(literalEnd);
-      if (c == '\'' && endsInNumber(sinceLiteral) && continuesNumber(in.peek())) {
-        text += '\'';
-        continue;
-      }
-      in.unget(c);
-      if (c == '"' && endsInRawPrefix(sinceLiteral)) {
-        copyRawLiteral(text, in);
-      } else {
-        copyLiteral(text, in);
-      }
-      literalEnd = text.size();
+      appendQuote(text, c, literalEnd);
       continue;
     }
     text += static_cast<char>(c);
@@ -922,18 +881,45 @@ bool Scanner::copyLinePrefix(std::string& text) {
       continue;
     }
     if (c == '/') {
-      int splices = 0;
-      int d = peekPastSplices(splices);
-      text += '/';
-      appendSplices(text, splices);
-      if (d != '*') return false;
-      text += static_cast<char>(in.get());
-      if (!appendCommentBody(in, text)) return true;
+      // A "//" comment takes the rest of the line; its line end comes next.
+      int comment = appendSlash(text);
+      if (comment == 0) return false;
+      if (comment != '*') return true;
       continue;
     }
     in.unget(c);
     return true;
   }
+}
+
+int Scanner::appendSlash(std::string& text) {
+  int splices = 0;
+  int d = peekPastSplices(splices);
+  text += '/';
+  appendSplices(text, splices);
+  if (d == '*') {
+    text += static_cast<char>(in.get());
+    return appendCommentBody(in, text) ? '*' : kCutShort;
+  }
+  if (d == '/') {
+    text += static_cast<char>(in.get());
+    if (!appendLineCommentBody(in, text)) return kCutShort;
+    in.unget('\n');
+    return '/';
+  }
+  return 0;
+}
+
+bool Scanner::appendQuote(std::string& text, int quote, std::size_t& literalEnd) {
+  std::string_view sinceLiteral = std::string_view(text).substr(literalEnd);
+  if (quote == '\'' && endsInNumber(sinceLiteral) && continuesNumber(in.peek())) {
+    text += '\'';
+    return true;
+  }
+  in.unget(quote);
+  bool closed = quote == '"' && endsInRawPrefix(sinceLiteral) ? copyRawLiteral(text, in) : copyLiteral(text, in);
+  literalEnd = text.size();
+  return closed;
 }
 
 TokenKind Scanner::scanSkippedGroup() {
