@@ -151,6 +151,8 @@ TEST(CompileSafety, CommentsBeforeDirectives) {
        "f()\n{\n\t/* multi\n   line */#if 1\n\tx;\n\t#endif\n}\n"},
       {"a comment before # in a group", "f(a,\n/* c */ #ifdef Q\n b\n#endif\n);\n",
        "f(a,\n/* c */ #ifdef Q\nb\n#endif\n);\n"},
+      {"a group that a directive leaves open keeps the directive's line end", "#define X (a,\nb) + 1;\nint y;\n",
+       "#define X (a,\nb)+1;\nint y;\n"},
   });
 }
 

@@ -641,8 +641,9 @@ void Scanner::scanGroup(std::string_view opener, bool headerNameFirst) {
   text.assign(opener);
   // Both kinds of bracket count alike, so "(a[1)" is a whole group.
   long long depth = 1;
-  // Inside a directive line of the group (a line that begins with "#").
-  bool directiveLine = false;
+  // Inside a directive line of the group (a line that begins with "#"), as
+  // from the start when the group opens in a directive line.
+  bool directiveLine = directive != Directive::None;
   // The next line end must stay one: it ends a "//" comment, or a literal or
   // header name that it cut short.
   bool keepLineEnd = false;
