@@ -56,6 +56,14 @@ fuzz: fuzz-build
 large-input: all
 	bench/large_input.sh $(BUILD)/release/formatter/kivra $(BUILD)/large-input
 
+# Output identity: formats generated sources, the compile check's headers, the
+# fuzz corpus, the samples and golden files with this tree's kivra and with an
+# earlier commit's (IDENTITY_COMMIT, default the one in bench/reference_commit)
+# and fails on any byte that differs. Not part of `test`.
+.PHONY: identity
+identity:
+	JOBS=$(JOBS) IDENTITY_DIR=$(BUILD)/identity bash bench/compare_outputs.sh $(IDENTITY_COMMIT)
+
 # Formats real system headers under every brace style and a few other option
 # sets, compiles each formatted copy in place of the original and compares its
 # preprocessed tokens with the original's.
