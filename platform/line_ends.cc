@@ -1,5 +1,6 @@
 #include "platform/line_ends.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -126,48 +127,124 @@ std::size_t expandPortable(const unsigned char* in, std::size_t n, unsigned char
 // --- Vector blocks ------------------------------------------------------------
 //
 // A block of W bytes is compared with CR, Ctrl-Z or LF at once, giving one bit
-// per byte. The whole block is stored as it is, and then each byte to drop or
-// to make room at is dealt with by one more store of W bytes: taken from just
+// per byte. The whole block is copied as it is, and then each byte to drop or
+// to make room at is dealt with by one more copy of W bytes: taken from just
 // after a CR, it lands on the CR and moves the rest down; taken from a LF, it
-// lands one byte after the CR put in the LF's place. Each store writes past
-// what is kept of the block, into bytes the next block overwrites, and reads
-// up to 2 * W - 1 bytes ahead: the loops stop where that would leave the input,
-// and the portable code finishes the last bytes.
+// lands one byte after the CR put in the LF's place. The first two of them are
+// done whether the block has them or not, so that the usual block (a line end
+// or two, or none) takes no branch that depends on the data: a missing one
+// gets a position just past what the block keeps, where its copy does no harm.
+// On the way in, a span of 256 bytes without CR and Ctrl-Z (any span of a file
+// with LF line ends) is copied whole; a source either has CRs in nearly every
+// span or in none, so that choice is rarely mispredicted.
+//
+// Each copy writes past what is kept of the block, into bytes that the next
+// block overwrites (up to 2 * W + 2 bytes from the block's output), and reads
+// up to 2 * W + 2 bytes from the block's start: the loops stop where that would
+// leave the input, and a narrower path finishes the last bytes.
 
 #if KIVRA_LINE_ENDS_SSE2
 
-unsigned sse2Mask(__m128i v, unsigned char c) {
-  return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(c)))));
+#if defined(__GNUC__)
+#define KIVRA_ALWAYS_INLINE [[gnu::always_inline]] inline
+#else
+#define KIVRA_ALWAYS_INLINE inline
+#endif
+
+constexpr std::size_t kSpan = 256;
+
+std::size_t lowestBit(std::uint64_t bits) { return static_cast<std::size_t>(std::countr_zero(bits)); }
+
+// The bytes from a block's start that its conversion may read.
+constexpr std::size_t reach(std::size_t width) { return 2 * width + 2; }
+
+// The block at in, whose CRs are the bits of crs, to out without them; returns
+// the end of the block's output.
+template <std::size_t W>
+KIVRA_ALWAYS_INLINE unsigned char* dropInBlock(const unsigned char* in, unsigned char* out, std::uint64_t crs) {
+  constexpr std::uint64_t kNone = std::uint64_t{1} << W;
+  std::memcpy(out, in, W);
+  std::size_t first = lowestBit(crs | kNone);  // W: no CR
+  std::memcpy(out + first, in + first + 1, W);
+  std::uint64_t rest = crs & (crs - 1);
+  std::size_t second = lowestBit(rest | kNone << 1);  // W + 1: no second CR
+  std::memcpy(out + second - 1, in + second + 1, W);
+  std::size_t dropped = (crs != 0) + (rest != 0);
+  for (rest &= rest - 1; rest != 0; rest &= rest - 1, ++dropped) {
+    std::size_t k = lowestBit(rest);
+    std::memcpy(out + k - dropped, in + k + 1, W);
+  }
+  return out + W - dropped;
+}
+
+// The block at in, whose CRs are the bits of crs, to out without them and up to
+// the Ctrl-Z that is the lowest bit of zs (not 0); returns the end of the output.
+template <std::size_t W>
+unsigned char* dropToCtrlZ(const unsigned char* in, unsigned char* out, std::uint64_t crs, std::uint64_t zs) {
+  std::size_t kept = lowestBit(zs);
+  return dropInBlock<W>(in, out, crs & ((std::uint64_t{1} << kept) - 1)) - (W - kept);
+}
+
+// The block at in, whose LFs are the bits of lfs, to out with a CR before
+// each; returns the end of the block's output.
+template <std::size_t W>
+KIVRA_ALWAYS_INLINE unsigned char* expandInBlock(const unsigned char* in, unsigned char* out, std::uint64_t lfs) {
+  constexpr std::uint64_t kNone = std::uint64_t{1} << W;
+  std::memcpy(out, in, W);
+  std::size_t first = lowestBit(lfs | kNone);  // W: no LF
+  out[first] = kCr;
+  std::memcpy(out + first + 1, in + first, W);
+  std::uint64_t rest = lfs & (lfs - 1);
+  std::size_t second = lowestBit(rest | kNone);  // W: no second LF
+  out[second + 1] = kCr;
+  std::memcpy(out + second + 2, in + second, W);
+  std::size_t added = (lfs != 0) + (rest != 0);
+  for (rest &= rest - 1; rest != 0; rest &= rest - 1, ++added) {
+    std::size_t k = lowestBit(rest);
+    out[k + added] = kCr;
+    std::memcpy(out + k + added + 1, in + k, W);
+  }
+  return out + W + added;
 }
 
 __m128i sse2Load(const unsigned char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
-void sse2Store(unsigned char* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+
+std::uint64_t sse2Mask(__m128i v, unsigned char c) {
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(c)))));
+}
+
+// Whether the span at in holds neither CR nor Ctrl-Z.
+bool sse2PlainSpan(const unsigned char* in) {
+  __m128i found = _mm_setzero_si128();
+  for (std::size_t at = 0; at < kSpan; at += 16) {
+    __m128i v = sse2Load(in + at);
+    found = _mm_or_si128(found, _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(kCr)), _mm_cmpeq_epi8(v, _mm_set1_epi8(kZ))));
+  }
+  return _mm_movemask_epi8(found) == 0;
+}
 
 std::size_t dropSse2(const unsigned char* in, std::size_t n, unsigned char* out, bool& ctrlZ) {
   constexpr std::size_t kWidth = 16;
   const unsigned char* stop = in + n;
   unsigned char* begin = out;
-  while (static_cast<std::size_t>(stop - in) >= 2 * kWidth) {
-    __m128i v = sse2Load(in);
-    unsigned crs = sse2Mask(v, kCr);
-    unsigned zs = sse2Mask(v, kZ);
-    unsigned kept = kWidth;
-    if (zs != 0) {
-      kept = static_cast<unsigned>(std::countr_zero(zs));
-      crs &= (1u << kept) - 1;
+  while (static_cast<std::size_t>(stop - in) >= reach(kWidth)) {
+    if (static_cast<std::size_t>(stop - in) >= kSpan && sse2PlainSpan(in)) {
+      std::memcpy(out, in, kSpan);
+      in += kSpan;
+      out += kSpan;
+      continue;
     }
-    sse2Store(out, v);
-    unsigned dropped = 0;
-    for (; crs != 0; crs &= crs - 1, ++dropped) {
-      auto k = static_cast<unsigned>(std::countr_zero(crs));
-      sse2Store(out + k - dropped, sse2Load(in + k + 1));
+    // The blocks of a span, or what is left before the last bytes.
+    const unsigned char* blocksEnd = in + std::min<std::size_t>(kSpan, static_cast<std::size_t>(stop - in) - reach(kWidth) + 1);
+    for (; in < blocksEnd; in += kWidth) {
+      __m128i v = sse2Load(in);
+      std::uint64_t crs = sse2Mask(v, kCr);
+      if (std::uint64_t zs = sse2Mask(v, kZ); zs != 0) {
+        ctrlZ = true;
+        return static_cast<std::size_t>(dropToCtrlZ<kWidth>(in, out, crs, zs) - begin);
+      }
+      out = dropInBlock<kWidth>(in, out, crs);
     }
-    out += kept - dropped;
-    if (zs != 0) {
-      ctrlZ = true;
-      return static_cast<std::size_t>(out - begin);
-    }
-    in += kWidth;
   }
   return static_cast<std::size_t>(out - begin) + dropPortable(in, static_cast<std::size_t>(stop - in), out, ctrlZ);
 }
@@ -176,62 +253,56 @@ std::size_t expandSse2(const unsigned char* in, std::size_t n, unsigned char* ou
   constexpr std::size_t kWidth = 16;
   const unsigned char* stop = in + n;
   unsigned char* begin = out;
-  while (static_cast<std::size_t>(stop - in) >= 2 * kWidth) {
-    __m128i v = sse2Load(in);
-    unsigned lfs = sse2Mask(v, kLf);
-    sse2Store(out, v);
-    unsigned added = 0;
-    for (; lfs != 0; lfs &= lfs - 1, ++added) {
-      auto k = static_cast<unsigned>(std::countr_zero(lfs));
-      out[k + added] = kCr;
-      sse2Store(out + k + added + 1, sse2Load(in + k));
-    }
-    out += kWidth + added;
-    in += kWidth;
-  }
+  for (; static_cast<std::size_t>(stop - in) >= reach(kWidth); in += kWidth)
+    out = expandInBlock<kWidth>(in, out, sse2Mask(sse2Load(in), kLf));
   return static_cast<std::size_t>(out - begin) + expandPortable(in, static_cast<std::size_t>(stop - in), out);
 }
 
-#endif
-
 #if KIVRA_LINE_ENDS_AVX2
 
-#define KIVRA_AVX2 __attribute__((target("avx2")))
-
-KIVRA_AVX2 unsigned avx2Mask(__m256i v, unsigned char c) {
-  return static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(static_cast<char>(c)))));
-}
+// AVX2 processors all have BMI1 too (its tzcnt finds a bit without a test for
+// zero first); both are looked for.
+#define KIVRA_AVX2 __attribute__((target("avx2,bmi")))
 
 KIVRA_AVX2 __m256i avx2Load(const unsigned char* p) {
   return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
 }
-KIVRA_AVX2 void avx2Store(unsigned char* p, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
+
+KIVRA_AVX2 std::uint64_t avx2Mask(__m256i v, unsigned char c) {
+  return static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(static_cast<char>(c)))));
+}
+
+KIVRA_AVX2 bool avx2PlainSpan(const unsigned char* in) {
+  __m256i found = _mm256_setzero_si256();
+  for (std::size_t at = 0; at < kSpan; at += 32) {
+    __m256i v = avx2Load(in + at);
+    found = _mm256_or_si256(found, _mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(kCr)),
+                                                   _mm256_cmpeq_epi8(v, _mm256_set1_epi8(kZ))));
+  }
+  return _mm256_testz_si256(found, found) != 0;
+}
 
 KIVRA_AVX2 std::size_t dropAvx2(const unsigned char* in, std::size_t n, unsigned char* out, bool& ctrlZ) {
   constexpr std::size_t kWidth = 32;
   const unsigned char* stop = in + n;
   unsigned char* begin = out;
-  while (static_cast<std::size_t>(stop - in) >= 2 * kWidth) {
-    __m256i v = avx2Load(in);
-    unsigned crs = avx2Mask(v, kCr);
-    unsigned zs = avx2Mask(v, kZ);
-    unsigned kept = kWidth;
-    if (zs != 0) {
-      kept = static_cast<unsigned>(std::countr_zero(zs));
-      crs &= (1u << kept) - 1;
+  while (static_cast<std::size_t>(stop - in) >= reach(kWidth)) {
+    if (static_cast<std::size_t>(stop - in) >= kSpan && avx2PlainSpan(in)) {
+      std::memcpy(out, in, kSpan);
+      in += kSpan;
+      out += kSpan;
+      continue;
     }
-    avx2Store(out, v);
-    unsigned dropped = 0;
-    for (; crs != 0; crs &= crs - 1, ++dropped) {
-      auto k = static_cast<unsigned>(std::countr_zero(crs));
-      avx2Store(out + k - dropped, avx2Load(in + k + 1));
+    const unsigned char* blocksEnd = in + std::min<std::size_t>(kSpan, static_cast<std::size_t>(stop - in) - reach(kWidth) + 1);
+    for (; in < blocksEnd; in += kWidth) {
+      __m256i v = avx2Load(in);
+      std::uint64_t crs = avx2Mask(v, kCr);
+      if (std::uint64_t zs = avx2Mask(v, kZ); zs != 0) {
+        ctrlZ = true;
+        return static_cast<std::size_t>(dropToCtrlZ<kWidth>(in, out, crs, zs) - begin);
+      }
+      out = dropInBlock<kWidth>(in, out, crs);
     }
-    out += kept - dropped;
-    if (zs != 0) {
-      ctrlZ = true;
-      return static_cast<std::size_t>(out - begin);
-    }
-    in += kWidth;
   }
   return static_cast<std::size_t>(out - begin) + dropSse2(in, static_cast<std::size_t>(stop - in), out, ctrlZ);
 }
@@ -240,30 +311,23 @@ KIVRA_AVX2 std::size_t expandAvx2(const unsigned char* in, std::size_t n, unsign
   constexpr std::size_t kWidth = 32;
   const unsigned char* stop = in + n;
   unsigned char* begin = out;
-  while (static_cast<std::size_t>(stop - in) >= 2 * kWidth) {
-    __m256i v = avx2Load(in);
-    unsigned lfs = avx2Mask(v, kLf);
-    avx2Store(out, v);
-    unsigned added = 0;
-    for (; lfs != 0; lfs &= lfs - 1, ++added) {
-      auto k = static_cast<unsigned>(std::countr_zero(lfs));
-      out[k + added] = kCr;
-      avx2Store(out + k + added + 1, avx2Load(in + k));
-    }
-    out += kWidth + added;
-    in += kWidth;
-  }
+  for (; static_cast<std::size_t>(stop - in) >= reach(kWidth); in += kWidth)
+    out = expandInBlock<kWidth>(in, out, avx2Mask(avx2Load(in), kLf));
   return static_cast<std::size_t>(out - begin) + expandSse2(in, static_cast<std::size_t>(stop - in), out);
 }
 
 #undef KIVRA_AVX2
 
 bool hasAvx2() {
-  static const bool has = __builtin_cpu_supports("avx2");
+  static const bool has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi");
   return has;
 }
 
-#endif
+#endif  // KIVRA_LINE_ENDS_AVX2
+
+#undef KIVRA_ALWAYS_INLINE
+
+#endif  // KIVRA_LINE_ENDS_SSE2
 
 }  // namespace
 

@@ -71,8 +71,8 @@ void TextOutput::writeLong(std::string_view text) {
       return;
     }
     if (cur_ == buffer_.get()) {
-      // A whole buffer's worth with nothing before it: converted from where
-      // it stands, without the copy into the buffer.
+      // More than a buffer's worth with nothing before it: converted from
+      // where it stands, without the copy into the buffer.
       send(in, capacity_);
       in += capacity_;
       n -= capacity_;
