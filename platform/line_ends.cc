@@ -52,6 +52,7 @@ std::uint64_t byteCandidates(std::uint64_t w, unsigned char c) {
 }
 
 std::size_t dropPortable(const unsigned char* in, std::size_t n, unsigned char* out, bool& ctrlZ) {
+  if (n == 0) return 0;  // in may then be null, which memchr must not see
   if (const void* z = std::memchr(in, kZ, n)) {
     n = static_cast<std::size_t>(static_cast<const unsigned char*>(z) - in);
     ctrlZ = true;
@@ -155,6 +156,13 @@ constexpr std::size_t kSpan = 256;
 
 std::size_t lowestBit(std::uint64_t bits) { return static_cast<std::size_t>(std::countr_zero(bits)); }
 
+// Copies a plain span. In place, out may be as little as kLineEndSlack bytes
+// below in, so it goes in pieces of that size, each clear of the other's bytes.
+void copySpan(unsigned char* out, const unsigned char* in) {
+  static_assert(kSpan % kLineEndSlack == 0);
+  for (std::size_t at = 0; at < kSpan; at += kLineEndSlack) std::memcpy(out + at, in + at, kLineEndSlack);
+}
+
 // The bytes from a block's start that its conversion may read.
 constexpr std::size_t reach(std::size_t width) { return 2 * width + 2; }
 
@@ -229,7 +237,7 @@ std::size_t dropSse2(const unsigned char* in, std::size_t n, unsigned char* out,
   unsigned char* begin = out;
   while (static_cast<std::size_t>(stop - in) >= reach(kWidth)) {
     if (static_cast<std::size_t>(stop - in) >= kSpan && sse2PlainSpan(in)) {
-      std::memcpy(out, in, kSpan);
+      copySpan(out, in);
       in += kSpan;
       out += kSpan;
       continue;
@@ -288,7 +296,7 @@ KIVRA_AVX2 std::size_t dropAvx2(const unsigned char* in, std::size_t n, unsigned
   unsigned char* begin = out;
   while (static_cast<std::size_t>(stop - in) >= reach(kWidth)) {
     if (static_cast<std::size_t>(stop - in) >= kSpan && avx2PlainSpan(in)) {
-      std::memcpy(out, in, kSpan);
+      copySpan(out, in);
       in += kSpan;
       out += kSpan;
       continue;

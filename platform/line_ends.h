@@ -34,7 +34,8 @@ inline constexpr std::size_t kLineEndSlack = 128;
 /// Copies in[0, n) to out without its CRs, up to the first Ctrl-Z; returns the
 /// bytes of the result and sets ctrlZ when a Ctrl-Z ended it. out needs room
 /// for n + kLineEndSlack bytes. The two may overlap when out is at least
-/// kLineEndSlack bytes below in: the stores never reach a byte not yet read.
+/// kLineEndSlack bytes below in: the stores never reach a byte not yet read,
+/// and no single copy overlaps its own source.
 std::size_t dropCarriageReturns(LineEndPath path, const unsigned char* in, std::size_t n, unsigned char* out,
                                 bool& ctrlZ);
 
