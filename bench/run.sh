@@ -213,7 +213,7 @@ if [ -n "$refKivra" ]; then
   curTimes=()
   refTimes=()
   ratios=()
-  for round in 1 2 3 4 5 6 7 8 9 10 11; do
+  for _ in 1 2 3 4 5 6 7 8 9 10 11; do
     read -r a _ curStartRss < <(measureRow "$runsSmall" "$startDir" -r empt~.c -- "$kivra" empty.c)
     read -r b _ refStartRss < <(measureRow "$runsSmall" "$startDir" -r empt~.c -- "$refKivra" empty.c)
     curTimes+=("$a")
