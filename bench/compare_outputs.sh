@@ -178,7 +178,7 @@ differences=$(grep -c '^DIFF' "$results" || true)
 echo "identity: kivra at $(git -C "$root" rev-parse --short "$commit") against the current tree:" \
      "$comparisons comparisons, $differences differences"
 if (( differences > 0 )); then
-  grep '^DIFF' "$results" | head -n 10 | cut -f2- | sed 's/^/  /'
+  grep -m 10 '^DIFF' "$results" | cut -f2- | sed 's/^/  /'
   (( differences > 10 )) && echo "  ... and $((differences - 10)) more (all in $results)"
   exit 1
 fi
