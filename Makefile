@@ -1,4 +1,6 @@
-# Thin wrapper over CMake and CTest.
+# Thin wrapper over CMake and CTest. Each target first installs what it
+# needs and the machine lacks (scripts/install-deps.sh; INSTALL_DEPS=: skips
+# that). KIVRA_WERROR=ON makes every compiler warning an error.
 BUILD ?= build
 TEST_BUILD ?= build/debug
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
@@ -6,11 +8,19 @@ SANITIZE_BUILD ?= build/sanitize
 FUZZ_BUILD ?= build/fuzz
 FUZZ_SECONDS ?= 600
 FUZZ_JOBS ?= 1
+# The sanitizer build's compiler, e.g. clang++; empty: CMake's default.
+SANITIZE_CXX ?=
+PREFIX ?= /usr/local
+KIVRA_WERROR ?= OFF
+INSTALL_DEPS ?= scripts/install-deps.sh
+CONFIGURE = cmake -S . -DKIVRA_WERROR=$(KIVRA_WERROR)
 
-.PHONY: all run test bench sanitize fuzz fuzz-build large-input compile-check clean
+.PHONY: all run test install package package-check bench sanitize fuzz fuzz-build large-input \
+	compile-check clean
 
 all:
-	cmake -S . -B $(BUILD)/release -DCMAKE_BUILD_TYPE=Release -DKIVRA_TESTS=OFF
+	$(INSTALL_DEPS) build
+	$(CONFIGURE) -B $(BUILD)/release -DCMAKE_BUILD_TYPE=Release -DKIVRA_TESTS=OFF
 	cmake --build $(BUILD)/release -j $(JOBS)
 
 # Formats the bundled sample in a scratch folder and shows the console text
@@ -22,14 +32,33 @@ run: all
 	@tr -d '\r' < $(BUILD)/run/dem~.cpp
 
 test:
-	cmake -S . -B $(TEST_BUILD) -DCMAKE_BUILD_TYPE=Debug
+	$(INSTALL_DEPS) build test
+	$(CONFIGURE) -B $(TEST_BUILD) -DCMAKE_BUILD_TYPE=Debug
 	cmake --build $(TEST_BUILD) -j $(JOBS)
 	cd $(TEST_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The three programs in PREFIX/bin, their man pages in PREFIX/share/man.
+install: all
+	cmake --install $(BUILD)/release --prefix $(PREFIX)
+
+# A Debian package and a .tar.gz of the Release build, in $(BUILD)/release.
+package: all
+	$(INSTALL_DEPS) package
+	cd $(BUILD)/release && cpack
+
+# lintian on the package (an error fails), then the package unpacked into a
+# scratch root: its programs run on a sample, its man pages rendered.
+package-check: package
+	version=$$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' $(BUILD)/release/CMakeCache.txt) && \
+	  deb=$$(ls $(BUILD)/release/kivra-pelso_$${version}_*.deb) && \
+	  lintian --fail-on error --display-info "$$deb" && \
+	  bash tests/package/installed_test.sh deb $(BUILD)/release "$$version" "$$deb"
 
 # End-to-end and micro benchmarks in a Release build of their own (needs Google
 # Benchmark); BENCH_SIZES="1M 100M 1G" adds the 1 GB source. Not part of `test`.
 bench:
-	cmake -S . -B $(BUILD)/bench -DCMAKE_BUILD_TYPE=Release -DKIVRA_TESTS=OFF -DKIVRA_BENCH=ON
+	$(INSTALL_DEPS) build bench
+	$(CONFIGURE) -B $(BUILD)/bench -DCMAKE_BUILD_TYPE=Release -DKIVRA_TESTS=OFF -DKIVRA_BENCH=ON
 	cmake --build $(BUILD)/bench -j $(JOBS)
 	bash bench/run.sh $(BUILD)/bench
 	$(BUILD)/bench/bench/format_bench --benchmark_min_time=0.5
@@ -37,13 +66,16 @@ bench:
 # Every test again, built with AddressSanitizer and UndefinedBehaviorSanitizer;
 # the first report stops the test that made it, and the test fails.
 sanitize:
-	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug -DKIVRA_SANITIZE=ON
+	$(INSTALL_DEPS) build test $(if $(findstring clang,$(SANITIZE_CXX)),clang)
+	$(CONFIGURE) -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug -DKIVRA_SANITIZE=ON \
+	  $(if $(SANITIZE_CXX),-DCMAKE_CXX_COMPILER=$(SANITIZE_CXX))
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	cd $(SANITIZE_BUILD) && ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:abort_on_error=1 \
 	  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 
 fuzz-build:
-	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+	$(INSTALL_DEPS) build clang
+	$(CONFIGURE) -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
 	  -DKIVRA_FUZZ=ON -DKIVRA_TESTS=OFF
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target format_fuzzer command_line_fuzzer
 
@@ -51,8 +83,9 @@ fuzz-build:
 fuzz: fuzz-build
 	fuzz/run_fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_JOBS)
 
-# Formats a generated 1 GiB input and one 100 MB bracketed group, streamed
-# from disk, and reports time and peak memory (not a test: figures to read).
+# Formats generated inputs of 1 MB, 10 MB, 100 MB and 1 GiB and one 100 MB
+# bracketed group, streamed from disk, and reports time and peak memory (not a
+# test: figures to read; it fails when memory grows past its bound).
 large-input: all
 	bench/large_input.sh $(BUILD)/release/formatter/kivra $(BUILD)/large-input
 
@@ -62,13 +95,15 @@ large-input: all
 # and fails on any byte that differs. Not part of `test`.
 .PHONY: identity
 identity:
+	$(INSTALL_DEPS) build test bench
 	JOBS=$(JOBS) IDENTITY_DIR=$(BUILD)/identity bash bench/compare_outputs.sh $(IDENTITY_COMMIT)
 
 # Formats real system headers under every brace style and a few other option
 # sets, compiles each formatted copy in place of the original and compares its
 # preprocessed tokens with the original's.
 compile-check:
-	cmake -S . -B $(TEST_BUILD) -DCMAKE_BUILD_TYPE=Debug
+	$(INSTALL_DEPS) build test
+	$(CONFIGURE) -B $(TEST_BUILD) -DCMAKE_BUILD_TYPE=Debug
 	cmake --build $(TEST_BUILD) -j $(JOBS) --target kivra
 	python3 tests/compile_check/compile_check.py --kivra $(TEST_BUILD)/formatter/kivra -j $(JOBS)
 

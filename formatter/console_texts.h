@@ -1,5 +1,6 @@
-// Every console text of the formatter, in one place. Written as UTF-8, they
-// leave the program as code page 866 bytes.
+// The console texts of the formatter alone (the author line and the write
+// failure are shared with the identifier writers: platform/shared_texts.h).
+// Written as UTF-8, they leave the program as code page 866 bytes.
 #pragma once
 
 #include <array>
@@ -11,7 +12,6 @@ namespace kivra::texts {
 using platform::Cp866Text;
 
 inline constexpr Cp866Text kTitle = "Форматизатор CPP-файлов. Лабораторная работа 2.";
-inline constexpr Cp866Text kAuthor = "Автор: учебный проект, 2026 г.";
 
 // In "всегда c новой" and "комментарии c xx" the "c" is the Latin letter; in
 // "с отступом" it is the Cyrillic one. The "x" of "-tx" and "x пробелов" is Latin.
@@ -35,6 +35,5 @@ inline constexpr Cp866Text kDone = "Файл отформатирован!\n";
 // Our own answers where the run cannot report success.
 inline constexpr Cp866Text kSameFile = "Файл %s совпадает с исходным: он не перезаписан, ничего не записано";
 inline constexpr Cp866Text kReadFailure = "Ошибка чтения файла %s: форматирование прервано";
-inline constexpr Cp866Text kWriteFailure = "Ошибка записи файла %s: файл неполон";
 
 }  // namespace kivra::texts

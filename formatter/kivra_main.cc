@@ -6,13 +6,16 @@
 #include "formatter/console_texts.h"
 #include "formatter/layout.h"
 #include "platform/console.h"
+#include "platform/file_system.h"
+#include "platform/shared_texts.h"
 #include "platform/text_stream.h"
 
 int main(int argc, char** argv) {
   namespace texts = kivra::texts;
+  platform::ignoreWriteSignals();
   platform::Console console;
   console.putLine(texts::kTitle);
-  console.putLine(texts::kAuthor);
+  console.putLine(platform::texts::kAuthorLine);
   console.putLine("");
 
   std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
@@ -30,8 +33,9 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  // Opening the output empties it: if it is the source under this or any
-  // other name (an earlier run's output, a link), the source would be lost.
+  // The output takes the place of what stands under its name: if that is the
+  // source under this or any other name (an earlier run's output, a link),
+  // the source would be lost.
   std::string outputName = kivra::makeOutputName(inputName);
   std::uint64_t device = 0, inode = 0;
   if (outputName == inputName ||
@@ -47,13 +51,15 @@ int main(int argc, char** argv) {
 
   kivra::formatFile(in, out, commandLine.options);
 
+  // A source that could not be read to its end gives no output at all: an
+  // earlier output under the name stays as it was.
   bool readFailed = in.failed();
   in.close();
-  bool written = out.close();
   if (readFailed) {
+    out.discard();
     console.putLineFormatted(texts::kReadFailure, inputName);
-  } else if (!written) {
-    console.putLineFormatted(texts::kWriteFailure, outputName);
+  } else if (!out.close()) {
+    console.putLineFormatted(platform::texts::kWriteFailure, outputName);
   } else {
     console.putLine(texts::kDone);
   }

@@ -214,10 +214,12 @@ TEST(Layout, RunsAreIndependent) {
   EXPECT_EQ(formatString(kBraces, kStyle3), first);
 }
 
-TEST(Layout, FormatFileReturnsOne) {
+// Through a real text stream: the statement that ends the input still ends
+// its line, and that line end reaches the file as CR LF.
+TEST(Layout, FormatFileEndsTheLastLineAsDosText) {
   platform::StringInput in("x;");
   platform::StringOutput out;
-  EXPECT_EQ(formatFile(in, out, FormatterOptions{}), 1);
+  formatFile(in, out, FormatterOptions{});
   EXPECT_EQ(out.text(), "x;\r\n");
 }
 

@@ -9,24 +9,30 @@
 
 #include "fuzz/command_line_check.h"
 #include "fuzz/format_check.h"
-#include "tests/support/run_program.h"
+#include "tests/support/files.h"
 
 namespace kivra::fuzz {
 namespace {
 
-std::vector<std::filesystem::path> corpusFiles(const std::string& folder) {
-  std::vector<std::filesystem::path> files;
-  std::string path = std::string(KIVRA_FUZZ_DIR) + "/" + folder;
-  if (!std::filesystem::exists(path)) return files;
+namespace fs = std::filesystem;
+
+// The folder's inputs and those below it, in name order. A name that begins
+// with "." is no input: ".gitkeep" keeps an empty folder in the repository.
+std::vector<fs::path> corpusFiles(const fs::path& path) {
+  std::vector<fs::path> files;
   // Hand-written seeds at the top, what the fuzzers found worth keeping below.
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(path))
-    if (entry.is_regular_file()) files.push_back(entry.path());
+  for (const auto& entry : fs::recursive_directory_iterator(path))
+    if (entry.is_regular_file() && entry.path().filename().string().front() != '.') files.push_back(entry.path());
   std::sort(files.begin(), files.end());
   return files;
 }
 
+// A folder that is not there fails: a renamed or mistyped folder would
+// otherwise replay nothing and pass.
 void replay(const std::string& folder, std::string (*check)(std::string_view), bool mayBeEmpty = false) {
-  auto files = corpusFiles(folder);
+  const fs::path path = fs::path(KIVRA_FUZZ_DIR) / folder;
+  ASSERT_TRUE(fs::is_directory(path)) << "no folder " << folder;
+  auto files = corpusFiles(path);
   if (!mayBeEmpty) {
     ASSERT_FALSE(files.empty()) << "no corpus in " << folder;
   }
@@ -39,9 +45,18 @@ void replay(const std::string& folder, std::string (*check)(std::string_view), b
 TEST(CorpusReplay, FormatCorpusKeepsEveryProperty) { replay("corpus/format", checkFormatting); }
 TEST(CorpusReplay, CommandLineCorpusKeepsEveryProperty) { replay("corpus/command_line", checkCommandLine); }
 
-// Findings whose fault is not fixed yet (fuzz/findings/README.md says which;
-// often there are none).
+// Findings whose fault is not fixed yet, one folder per target
+// (fuzz/findings/README.md says which; often there are none). They fail until
+// the fault is fixed, so these replays run only when asked for.
 TEST(CorpusReplay, DISABLED_OpenFormatFindings) { replay("findings/format", checkFormatting, true); }
+TEST(CorpusReplay, DISABLED_OpenCommandLineFindings) { replay("findings/command_line", checkCommandLine, true); }
+
+// The two replays above do not run by default; this does, so a findings
+// folder that has gone missing is noticed in every build.
+TEST(CorpusReplay, FindingsFoldersAreThere) {
+  for (const char* folder : {"findings/format", "findings/command_line"})
+    EXPECT_TRUE(fs::is_directory(fs::path(KIVRA_FUZZ_DIR) / folder)) << folder;
+}
 
 }  // namespace
 }  // namespace kivra::fuzz

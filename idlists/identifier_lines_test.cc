@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/crlf_lines.h"
-
 #include <string>
 #include <vector>
+
+#include "tests/support/crlf_lines.h"
 
 namespace pelso {
 namespace {
@@ -25,19 +25,14 @@ std::string numberedText(std::int16_t idCount, const std::string& idPrefix) {
 }
 
 TEST(RandomIdentifiers, SeedOneStartsWithTheKnownLines) {
-  // Draws 346 (size 1), 130 (code 48), then 10982 (size 11).
-  std::vector<std::string> lines = crlfLines(randomText(3, 1));
-  ASSERT_EQ(lines.size(), 3u);
-  EXPECT_EQ(lines[0], "0");
-  EXPECT_EQ(lines[1].size(), 11u);
-}
-
-TEST(RandomIdentifiers, NoLinesForCountsOfZeroOrLess) {
-  const std::int16_t counts[] = {0, -1, -32768};
-  for (std::int16_t idCount : counts) {
-    SCOPED_TRACE(idCount);
-    EXPECT_EQ(randomText(idCount, 1), "");
-  }
+  // Seeded with 1, the source draws 346 (size 1), 130 (code 48), 10982 (size
+  // 11), ...: every byte of the file is fixed. The lines were worked out from
+  // the formulas apart from this code.
+  EXPECT_EQ(randomText(5, 1), "0\r\n"
+                              "2LAZ?g{ES8g\r\n"
+                              "3=pflq{AQ{rxpS_d_[h\r\n"
+                              "P9eU\r\n"
+                              "\\KtD>Qf<Zba0nETN\r\n");
 }
 
 TEST(NumberedIdentifiers, SerialsHaveAtLeastThreeDigits) {
@@ -52,11 +47,16 @@ TEST(NumberedIdentifiers, SerialsHaveAtLeastThreeDigits) {
   }
 }
 
-TEST(NumberedIdentifiers, NoLinesForCountsOfZeroOrLess) {
-  const std::int16_t counts[] = {0, -1, -32768};
-  for (std::int16_t idCount : counts) {
-    SCOPED_TRACE(idCount);
-    EXPECT_EQ(numberedText(idCount, "p"), "");
+TEST(IdentifierWriters, NoLinesForCountsOfZeroOrLess) {
+  struct Writer { const char* name; std::string (*text)(std::int16_t); } writers[] = {
+      {"random", [](std::int16_t idCount) { return randomText(idCount, 1); }},
+      {"numbered", [](std::int16_t idCount) { return numberedText(idCount, "p"); }},
+  };
+  for (const auto& writer : writers) {
+    for (std::int16_t idCount : {std::int16_t{0}, std::int16_t{-1}, std::int16_t{-32768}}) {
+      SCOPED_TRACE(std::string(writer.name) + " " + std::to_string(idCount));
+      EXPECT_EQ(writer.text(idCount), "");
+    }
   }
 }
 

@@ -9,6 +9,8 @@
 #include "idlists/identifier_lines.h"
 #include "platform/console.h"
 #include "platform/conversions.h"
+#include "platform/file_system.h"
+#include "platform/shared_texts.h"
 #include "platform/text_stream.h"
 
 namespace {
@@ -25,9 +27,10 @@ std::uint16_t clockSeed() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::ignoreWriteSignals();
   platform::Console console;
   console.putLine(kTitle);
-  console.putLine(pelso::kAuthorLine);
+  console.putLine(platform::texts::kAuthorLine);
   if (argc < 3) {
     for (std::string_view line : kUsage) console.putLine(line);
     return 0;
@@ -40,6 +43,6 @@ int main(int argc, char** argv) {
     return 0;
   }
   pelso::writeRandomIdentifiers(out, idCount, clockSeed());
-  if (!out.close()) console.putLineFormatted(pelso::kWriteFailure, fileName);
+  if (!out.close()) console.putLineFormatted(platform::texts::kWriteFailure, fileName);
   return 0;
 }

@@ -8,6 +8,8 @@
 #include "idlists/identifier_lines.h"
 #include "platform/console.h"
 #include "platform/conversions.h"
+#include "platform/file_system.h"
+#include "platform/shared_texts.h"
 #include "platform/text_stream.h"
 
 namespace {
@@ -20,9 +22,10 @@ constexpr std::string_view kUsage[] = {kUsageCall, pelso::kUsageCount, kUsagePre
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::ignoreWriteSignals();
   platform::Console console;
   console.putLine(kTitle);
-  console.putLine(pelso::kAuthorLine);
+  console.putLine(platform::texts::kAuthorLine);
   if (argc < 4) {
     for (std::string_view line : kUsage) console.putLine(line);
     return 0;
@@ -36,6 +39,6 @@ int main(int argc, char** argv) {
     return 0;
   }
   pelso::writeNumberedIdentifiers(out, idCount, idPrefix);
-  if (!out.close()) console.putLineFormatted(pelso::kWriteFailure, fileName);
+  if (!out.close()) console.putLineFormatted(platform::texts::kWriteFailure, fileName);
   return 0;
 }

@@ -125,25 +125,23 @@ std::size_t DosFileInput::readRaw(unsigned char* dst, std::size_t capacity) {
   return got;
 }
 
-DosFileOutput::DosFileOutput(const std::string& name) : TextOutput(kFileBuffer) {
-  file_ = std::fopen(name.c_str(), "wb");
-  // Our own buffer is large; a second one in stdio would only copy twice.
-  if (file_ != nullptr) std::setvbuf(file_, nullptr, _IONBF, 0);
-}
-
-DosFileOutput::~DosFileOutput() { close(); }
+DosFileOutput::DosFileOutput(const std::string& name) : TextOutput(kFileBuffer) { file_.open(name); }
 
 bool DosFileOutput::close() {
-  if (file_ == nullptr) return !failed_;
+  if (!file_.isOpen()) return !failed_;
   flush();
-  if (std::fclose(file_) != 0) failed_ = true;
-  file_ = nullptr;
+  // After a failed write the file is short: it must not replace anything.
+  if (failed_) {
+    file_.discard();
+    return false;
+  }
+  if (!file_.commit()) failed_ = true;
   return !failed_;
 }
 
-bool DosFileOutput::writeRaw(const unsigned char* data, std::size_t size) {
-  return file_ != nullptr && std::fwrite(data, 1, size, file_) == size;
-}
+void DosFileOutput::discard() { file_.discard(); }
+
+bool DosFileOutput::writeRaw(const unsigned char* data, std::size_t size) { return file_.write(data, size); }
 
 StringInput::StringInput(std::string_view bytes, std::size_t chunk, LineEndPath path)
     : TextInput(std::max<std::size_t>(chunk, 1), path), rest_(bytes) {}

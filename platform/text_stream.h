@@ -17,6 +17,8 @@
 #include <string_view>
 #include "platform/line_ends.h"
 
+#include "platform/file_system.h"
+
 namespace platform {
 
 inline constexpr int kCtrlZ = 26;
@@ -176,18 +178,23 @@ class DosFileInput final : public TextInput {
   std::FILE* file_ = nullptr;
 };
 
-/// Writes a file created (or emptied) in binary mode.
+/// Writes a file in binary mode. What it writes takes the place of what stood
+/// under the name only when close() succeeds (see OutputFile): until then, and
+/// after any failure, the old file stays as it was.
 class DosFileOutput final : public TextOutput {
  public:
   explicit DosFileOutput(const std::string& name);
-  ~DosFileOutput() override;
-  bool isOpen() const { return file_ != nullptr; }
-  /// Flushes and closes; returns false if that or any earlier write failed.
+  bool isOpen() const { return file_.isOpen(); }
+  /// Flushes and puts the file in place; returns false, and puts nothing in
+  /// place, if that or any earlier write failed.
   bool close();
+  /// Gives the output up: nothing of it is put in place. An output that is
+  /// destroyed without close() is given up too.
+  void discard();
 
  private:
   bool writeRaw(const unsigned char* data, std::size_t size) override;
-  std::FILE* file_ = nullptr;
+  OutputFile file_;
 };
 
 /// Text-mode input over bytes in memory (tests, fuzzing, benchmarks).

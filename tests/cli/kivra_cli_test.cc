@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/files.h"
 #include "tests/support/run_program.h"
 
 namespace {
@@ -51,11 +52,24 @@ TEST(KivraCli, UsageWhenNoFileIsNamed) {
   }
 }
 
-TEST(KivraCli, UsageTextBytes) {
-  // The look-alikes: Latin "c" (0x63) in "всегда c новой", Cyrillic "с" (0xE1)
-  // in "с отступом".
-  EXPECT_NE(kUsage.find("\xA2\xE1\xA5\xA3\xA4\xA0 c \xAD"), std::string::npos);
-  EXPECT_NE(kUsage.find(" \xE1 \xAE\xE2\xE1\xE2\xE3\xAF\xAE\xAC"), std::string::npos);
+// Latin and Cyrillic letters that look alike, checked as bytes in what the
+// program writes: Latin "c" (0x63) and "x" (0x78), Cyrillic "с" (0xE1).
+TEST(KivraCli, UsageLookAlikeLettersAreTheRightBytes) {
+  TempDir dir;
+  const std::string console = kivra(dir, {}).console;
+  struct Row { const char* name; std::string bytes; int count; } rows[] = {
+      {"Latin c in 'всегда c новой' (-n1, -n3)", "\xA2\xE1\xA5\xA3\xA4\xA0 c \xAD\xAE\xA2\xAE\xA9", 2},
+      {"Cyrillic с in 'с отступом' (-n3)", " \xE1 \xAE\xE2\xE1\xE2\xE3\xAF\xAE\xAC", 1},
+      {"Latin c in 'комментарии c xx'", "\xA8\xA8 c xx \xAF\xAE yy", 1},
+      {"Latin x in '-tx'", "\t-tx\t", 1},
+      {"Latin x in 'x пробелов'", " x \xAF\xE0\xAE\xA1\xA5\xAB\xAE\xA2", 1},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    int count = 0;
+    for (auto at = console.find(row.bytes); at != std::string::npos; at = console.find(row.bytes, at + 1)) ++count;
+    EXPECT_EQ(count, row.count);
+  }
 }
 
 TEST(KivraCli, FormatsBesideTheSourceWithTheOptionsGiven) {

@@ -2,13 +2,13 @@
 // bytes, exit status and the files they leave behind.
 #include <gtest/gtest.h>
 
-#include "tests/support/crlf_lines.h"
-
 #include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "tests/support/crlf_lines.h"
+#include "tests/support/files.h"
 #include "tests/support/run_program.h"
 
 namespace {
@@ -163,15 +163,45 @@ TEST(PelsoCli, Pelso2SerialsGrowPastThreeDigits) {
   EXPECT_EQ(lines[1000], "id1000");
 }
 
-TEST(PelsoCli, FailedWriteIsReported) {
+// The size limit as a shell sets it (`ulimit -f`): the write it stops, in
+// the first buffer or a later one, is reported, the run ends as usual, and
+// the file named keeps what it had: the earlier file byte for byte, and no
+// temporary file beside it.
+TEST(PelsoCli, FailedWriteIsReportedAndChangesNothing) {
+  const std::string earlier = "earlier\r\n";
+  for (const auto& program : kPrograms) {
+    for (long limit : {100L, 270000L}) {  // both outputs are larger than one 256 KiB buffer
+      SCOPED_TRACE(std::string(program.name) + ", limit " + std::to_string(limit));
+      TempDir dir;
+      testsupport::writeFile(dir.file("out.txt"), earlier);
+      RunOptions options{dir.path()};
+      options.fileSizeLimit = limit;
+      auto result = testsupport::runProgram(program.path, program.args("32767", "out.txt"), options);
+      EXPECT_EQ(result.console, program.banner + consoleLine("Ошибка записи файла out.txt: файл не записан"));
+      EXPECT_EQ(result.exitStatus, 0);
+      EXPECT_EQ(testsupport::readFile(dir.file("out.txt")), earlier);
+      EXPECT_EQ(testsupport::directoryNames(dir.path()), std::vector<std::string>{"out.txt"});
+    }
+  }
+}
+
+// A console whose reader has gone must not stop the work: the file is
+// written whole all the same.
+TEST(PelsoCli, ClosedConsoleDoesNotStopTheRun) {
   for (const auto& program : kPrograms) {
     SCOPED_TRACE(program.name);
     TempDir dir;
-    auto result = testsupport::runProgram(program.path, program.args("32767", "out.txt"),
-                                          RunOptions{dir.path(), /*fileSizeLimit=*/100});
-    EXPECT_EQ(result.console, program.banner + consoleLine("Ошибка записи файла out.txt: файл неполон"));
+    RunOptions options{dir.path()};
+    options.consoleClosed = true;
+    auto result = testsupport::runProgram(program.path, program.args("1001", "out.txt"), options);
     EXPECT_EQ(result.exitStatus, 0);
-    EXPECT_EQ(testsupport::readFile(dir.file("out.txt")).size(), 100u);
+    std::vector<std::string> lines = crlfLines(testsupport::readFile(dir.file("out.txt")));
+    ASSERT_EQ(lines.size(), 1001u);
+    if (program.randomLines) {
+      expectRandomIdentifiers(lines);
+    } else {
+      EXPECT_EQ(lines.back(), "id1000");
+    }
   }
 }
 

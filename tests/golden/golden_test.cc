@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/files.h"
 #include "tests/support/run_program.h"
 
 namespace {
@@ -38,7 +39,9 @@ TEST_P(Golden, OutputMatches) {
   EXPECT_EQ(readFile(dir.file("i~.cpp")), readFile(base + ".golden"));
 }
 
+// The lambda's parameter is not called "info": the function the macro wraps
+// around it has a parameter of that name, and -Wshadow says so.
 INSTANTIATE_TEST_SUITE_P(Files, Golden, testing::ValuesIn(goldenNames()),
-                         [](const auto& info) { return info.param; });
+                         [](const auto& testParam) { return testParam.param; });
 
 }  // namespace

@@ -14,31 +14,15 @@ struct RunResult {
 
 struct RunOptions {
   std::string workingDirectory;  // empty: the current one
-  long fileSizeLimit = -1;       // bytes for RLIMIT_FSIZE (SIGXFSZ ignored); -1: none
+  long fileSizeLimit = -1;       // bytes for RLIMIT_FSIZE; -1: none
+  bool consoleClosed = false;    // standard output a pipe whose reader has gone
 };
 
-/// Runs program with args (argv[0] is the program itself), standard input empty.
+/// Runs program with args (argv[0] is the program itself), standard input
+/// empty, and every signal as a shell leaves it for its commands: a program
+/// that does not look after SIGPIPE or SIGXFSZ itself dies of them here too.
 RunResult runProgram(const std::string& program, const std::vector<std::string>& args,
                      const RunOptions& options = {});
-
-/// A fresh, empty directory under the test temporary folder, removed on destruction.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::string& path() const { return path_; }
-  std::string file(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
-
-/// Whole-file helpers (binary: bytes as they are).
-std::string readFile(const std::string& path);
-void writeFile(const std::string& path, const std::string& bytes);
-bool fileExists(const std::string& path);
 
 /// Converts code page 866 expectations written as UTF-8 in the tests.
 std::string cp866(const std::string& utf8);
