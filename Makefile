@@ -5,6 +5,7 @@ BUILD ?= build
 TEST_BUILD ?= build/debug
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 SANITIZE_BUILD ?= build/sanitize
+WINDOWS_BUILD ?= $(BUILD)/windows
 FUZZ_BUILD ?= build/fuzz
 FUZZ_SECONDS ?= 600
 FUZZ_JOBS ?= 1
@@ -16,7 +17,7 @@ INSTALL_DEPS ?= scripts/install-deps.sh
 CONFIGURE = cmake -S . -DKIVRA_WERROR=$(KIVRA_WERROR)
 
 .PHONY: all run test install package package-check bench sanitize fuzz fuzz-build large-input \
-	compile-check clean
+	compile-check windows windows-test clean
 
 all:
 	$(INSTALL_DEPS) build
@@ -24,10 +25,10 @@ all:
 	cmake --build $(BUILD)/release -j $(JOBS)
 
 # Formats the bundled sample in a scratch folder and shows the console text
-# (code page 866, converted for a UTF-8 terminal) and the formatted file.
+# (in the terminal's own encoding) and the formatted file.
 run: all
 	rm -rf $(BUILD)/run && mkdir -p $(BUILD)/run && cp samples/demo.cpp $(BUILD)/run/
-	cd $(BUILD)/run && ../release/formatter/kivra -n2 -t4 demo.cpp | iconv -f CP866 -t UTF-8
+	cd $(BUILD)/run && ../release/formatter/kivra -n2 -t4 demo.cpp
 	@echo "----- $(BUILD)/run/dem~.cpp -----"
 	@tr -d '\r' < $(BUILD)/run/dem~.cpp
 
@@ -106,6 +107,20 @@ compile-check:
 	$(CONFIGURE) -B $(TEST_BUILD) -DCMAKE_BUILD_TYPE=Debug
 	cmake --build $(TEST_BUILD) -j $(JOBS) --target kivra
 	python3 tests/compile_check/compile_check.py --kivra $(TEST_BUILD)/formatter/kivra -j $(JOBS)
+
+# The Windows programs, cross-built with MinGW-w64 and linked statically:
+# $(WINDOWS_BUILD)/bin/kivra.exe, pelso1.exe and pelso2.exe.
+windows:
+	$(INSTALL_DEPS) windows-build
+	$(CONFIGURE) -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+	  -DCMAKE_BUILD_TYPE=Release -DKIVRA_TESTS=OFF -DCMAKE_RUNTIME_OUTPUT_DIRECTORY=$(abspath $(WINDOWS_BUILD))/bin
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+
+# The whole-program tests against the Windows programs under wine, and the
+# byte-for-byte comparison of both builds' outputs.
+windows-test:
+	JOBS=$(JOBS) INSTALL_DEPS=$(INSTALL_DEPS) KIVRA_WERROR=$(KIVRA_WERROR) \
+	  tests/windows/run.sh $(TEST_BUILD) $(WINDOWS_BUILD)
 
 clean:
 	rm -rf $(BUILD)

@@ -1,4 +1,5 @@
 // KIVRA: formats one C or C++ source file into a copy beside it.
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -37,9 +38,8 @@ int main(int argc, char** argv) {
   // source under this or any other name (an earlier run's output, a link),
   // the source would be lost.
   std::string outputName = kivra::makeOutputName(inputName);
-  std::uint64_t device = 0, inode = 0;
-  if (outputName == inputName ||
-      (in.identity(device, inode) && platform::isSameFile(outputName, device, inode))) {
+  std::optional<platform::FileIdentity> source = in.identity();
+  if (outputName == inputName || (source && platform::isSameFile(outputName, *source))) {
     console.putLineFormatted(texts::kSameFile, outputName);
     return 0;
   }

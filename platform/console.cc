@@ -1,26 +1,72 @@
 #include "platform/console.h"
 
+#include <utility>
+
+#include "platform/cp866.h"
+
 namespace platform {
 
-std::string substitute(std::string_view format, std::string_view value) {
-  std::string out(format);
-  if (auto at = out.find("%s"); at != std::string::npos) out.replace(at, 2, value);
-  return out;
+StreamSink::StreamSink(std::FILE* stream, ConsoleEncoding encoding, bool crlfLineEnds)
+    : stream_(stream), encoding_(encoding), crlfLineEnds_(crlfLineEnds) {}
+
+void StreamSink::writeText(std::string_view cp866) {
+  if (encoding_ == ConsoleEncoding::kCp866) {
+    writeBytes(cp866);
+  } else {
+    writeBytes(cp866ToUtf8(cp866));
+  }
 }
 
+void StreamSink::writeName(std::string_view name) { writeBytes(name); }
+
+void StreamSink::writeBytes(std::string_view bytes) {
+  if (!crlfLineEnds_) {
+    std::fwrite(bytes.data(), 1, bytes.size(), stream_);
+    return;
+  }
+  for (std::size_t start = 0; start < bytes.size();) {
+    std::size_t lineFeed = bytes.find('\n', start);
+    std::size_t end = lineFeed == std::string_view::npos ? bytes.size() : lineFeed;
+    std::fwrite(bytes.data() + start, 1, end - start, stream_);
+    if (lineFeed == std::string_view::npos) break;
+    std::fwrite("\r\n", 1, 2, stream_);
+    start = lineFeed + 1;
+  }
+}
+
+void StreamSink::flush() { std::fflush(stream_); }
+
+Console::Console() : sink_(standardOutputSink()) {}
+
+Console::Console(std::unique_ptr<ConsoleSink> sink) : sink_(std::move(sink)) {}
+
 void Console::put(std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), stream_);
-  std::fflush(stream_);
+  sink_->writeText(text);
+  sink_->flush();
 }
 
 void Console::putLine(std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), stream_);
-  std::fputc('\n', stream_);
-  std::fflush(stream_);
+  sink_->writeText(text);
+  sink_->writeText("\n");
+  sink_->flush();
 }
 
-void Console::putFormatted(std::string_view format, std::string_view name) { put(substitute(format, name)); }
+void Console::putFormatted(std::string_view format, std::string_view name) { writeFormatted(format, name, false); }
 
-void Console::putLineFormatted(std::string_view format, std::string_view name) { putLine(substitute(format, name)); }
+void Console::putLineFormatted(std::string_view format, std::string_view name) { writeFormatted(format, name, true); }
+
+void Console::writeFormatted(std::string_view format, std::string_view name, bool lineEnd) {
+  // Only the first "%s" takes the name; the rest of the text stays as it is.
+  std::size_t at = format.find("%s");
+  if (at == std::string_view::npos) {
+    sink_->writeText(format);
+  } else {
+    sink_->writeText(format.substr(0, at));
+    sink_->writeName(name);
+    sink_->writeText(format.substr(at + 2));
+  }
+  if (lineEnd) sink_->writeText("\n");
+  sink_->flush();
+}
 
 }  // namespace platform

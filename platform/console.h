@@ -1,17 +1,64 @@
-// The programs' only way to the console: texts are code page 866 bytes and go
-// out unchanged; a console line ends in the platform's own "\n".
+// The programs' only way to the console. Their texts are code page 866 bytes,
+// and that is what a pipe or a file receives, unchanged. A terminal gets them
+// in its own encoding, so that a person can read them: UTF-8 on a terminal
+// whose locale says UTF-8, UTF-16 through the console's own call on Windows.
+// A name from the command line is already in the user's encoding and is
+// never converted as if it were the program's own text.
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 
 namespace platform {
 
+/// Where console text goes, written in the form its reader needs.
+class ConsoleSink {
+ public:
+  virtual ~ConsoleSink() = default;
+  /// Writes the program's own text (code page 866 bytes; "\n" ends a line).
+  virtual void writeText(std::string_view cp866) = 0;
+  /// Writes a name as the command line gave it, in the user's own encoding.
+  virtual void writeName(std::string_view name) = 0;
+  /// Hands what was written to the reader.
+  virtual void flush() = 0;
+};
+
+/// How a byte stream shows the program's own texts.
+enum class ConsoleEncoding {
+  kCp866,  // as they are: pipes, files, terminals of other character sets
+  kUtf8,   // converted: terminals whose locale's character set is UTF-8
+};
+
+/// Console text as bytes on a C stream. Names go out as they are.
+class StreamSink final : public ConsoleSink {
+ public:
+  /// crlfLineEnds: each "\n" leaves as CR LF (redirected output on Windows).
+  StreamSink(std::FILE* stream, ConsoleEncoding encoding, bool crlfLineEnds);
+  void writeText(std::string_view cp866) override;
+  void writeName(std::string_view name) override;
+  void flush() override;
+
+ private:
+  void writeBytes(std::string_view bytes);
+
+  std::FILE* stream_;
+  ConsoleEncoding encoding_;
+  bool crlfLineEnds_;
+};
+
+/// Standard output as this system finds it: a terminal (in its encoding), or
+/// a pipe or a file (code page 866 bytes). Each system's console file
+/// (console_posix.cc, console_windows.cc) decides.
+std::unique_ptr<ConsoleSink> standardOutputSink();
+
 class Console {
  public:
-  /// Writes to stdout by default; tests may hand in another stream.
-  explicit Console(std::FILE* stream = stdout) : stream_(stream) {}
+  /// Writes to standard output (see standardOutputSink).
+  Console();
+  /// Writes to sink; for tests.
+  explicit Console(std::unique_ptr<ConsoleSink> sink);
 
   /// The text and one line end (the standard line output).
   void putLine(std::string_view text);
@@ -23,10 +70,9 @@ class Console {
   void putLineFormatted(std::string_view format, std::string_view name);
 
  private:
-  std::FILE* stream_;
-};
+  void writeFormatted(std::string_view format, std::string_view name, bool lineEnd);
 
-/// format with its first "%s" replaced by value (the rest stays as it is).
-std::string substitute(std::string_view format, std::string_view value);
+  std::unique_ptr<ConsoleSink> sink_;
+};
 
 }  // namespace platform

@@ -1,7 +1,10 @@
-// Console texts are written in the source as UTF-8 and leave the program as
-// code page 866 bytes, the DOS Cyrillic code page the programs speak.
+// Console texts are written in the source as UTF-8 and become code page 866
+// bytes, the DOS Cyrillic code page the programs speak, while the program is
+// compiled. A terminal that wants another encoding gets them converted back
+// through the same table (console.h).
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -9,14 +12,38 @@
 
 namespace platform {
 
-/// The code page 866 byte for a Unicode code point, or -1 when it has none
-/// among those the programs use (ASCII and the Russian alphabet).
+/// The Unicode code points of the code page 866 bytes 0x80..0xFF (the lower
+/// half is ASCII): the Russian alphabet in two runs, box drawing between them,
+/// then Ё and ё, the Ukrainian and Belarusian letters and a few signs.
+inline constexpr std::array<char16_t, 128> kCp866UpperHalf = {
+    0x0410, 0x0411, 0x0412, 0x0413, 0x0414, 0x0415, 0x0416, 0x0417,  // 0x80 А..З
+    0x0418, 0x0419, 0x041A, 0x041B, 0x041C, 0x041D, 0x041E, 0x041F,  // 0x88 И..П
+    0x0420, 0x0421, 0x0422, 0x0423, 0x0424, 0x0425, 0x0426, 0x0427,  // 0x90 Р..Ч
+    0x0428, 0x0429, 0x042A, 0x042B, 0x042C, 0x042D, 0x042E, 0x042F,  // 0x98 Ш..Я
+    0x0430, 0x0431, 0x0432, 0x0433, 0x0434, 0x0435, 0x0436, 0x0437,  // 0xA0 а..з
+    0x0438, 0x0439, 0x043A, 0x043B, 0x043C, 0x043D, 0x043E, 0x043F,  // 0xA8 и..п
+    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556,  // 0xB0 shades, box drawing
+    0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510,  // 0xB8
+    0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,  // 0xC0
+    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567,  // 0xC8
+    0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B,  // 0xD0
+    0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,  // 0xD8 ... blocks
+    0x0440, 0x0441, 0x0442, 0x0443, 0x0444, 0x0445, 0x0446, 0x0447,  // 0xE0 р..ч
+    0x0448, 0x0449, 0x044A, 0x044B, 0x044C, 0x044D, 0x044E, 0x044F,  // 0xE8 ш..я
+    0x0401, 0x0451, 0x0404, 0x0454, 0x0407, 0x0457, 0x040E, 0x045E,  // 0xF0 Ё ё Є є Ї ї Ў ў
+    0x00B0, 0x2219, 0x00B7, 0x221A, 0x2116, 0x00A4, 0x25A0, 0x00A0,  // 0xF8 ° ∙ · √ № ¤ ■ no-break space
+};
+
+/// The Unicode code point of a code page 866 byte.
+constexpr char16_t cp866CodePoint(unsigned char byte) {
+  return byte < 0x80 ? static_cast<char16_t>(byte) : kCp866UpperHalf[byte - 0x80u];
+}
+
+/// The code page 866 byte for a Unicode code point, or -1 when it has none.
 constexpr int cp866Byte(char32_t cp) {
   if (cp < 0x80) return static_cast<int>(cp);
-  if (cp >= 0x410 && cp <= 0x43F) return static_cast<int>(cp - 0x410 + 0x80);  // А..Я, а..п
-  if (cp >= 0x440 && cp <= 0x44F) return static_cast<int>(cp - 0x440 + 0xE0);  // р..я
-  if (cp == 0x401) return 0xF0;                                              // Ё
-  if (cp == 0x451) return 0xF1;                                              // ё
+  for (std::size_t i = 0; i < kCp866UpperHalf.size(); ++i)
+    if (kCp866UpperHalf[i] == cp) return static_cast<int>(0x80 + i);
   return -1;
 }
 
@@ -49,6 +76,12 @@ constexpr std::size_t utf8ToCp866(std::string_view utf8, char* out, bool& ok) {
 
 /// The conversion at run time, for tests and tools; nullopt if it cannot be done.
 std::optional<std::string> toCp866(std::string_view utf8);
+
+/// Appends code page 866 text to out as UTF-8 (every byte has a character, so
+/// this cannot fail).
+void appendCp866AsUtf8(std::string_view cp866, std::string& out);
+/// Code page 866 text as UTF-8.
+std::string cp866ToUtf8(std::string_view cp866);
 
 /// A console text fixed at compile time: a UTF-8 literal that becomes code page
 /// 866 while the program is compiled, so a character without such a byte stops

@@ -87,7 +87,54 @@ std::string randomPart() {
   return part;
 }
 
+int descriptor(std::intptr_t handle) { return static_cast<int>(handle); }
+
 }  // namespace
+
+bool isSameFile(const std::string& path, const FileIdentity& identity) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 && static_cast<std::uint64_t>(st.st_dev) == identity.volume &&
+         static_cast<std::uint64_t>(st.st_ino) == identity.index;
+}
+
+InputFile::~InputFile() { close(); }
+
+bool InputFile::open(const std::string& name) {
+  close();
+  failed_ = false;
+  int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return false;
+  }
+  handle_ = fd;
+  return true;
+}
+
+std::size_t InputFile::read(unsigned char* data, std::size_t capacity) {
+  if (handle_ == kNoHandle) return 0;
+  for (;;) {
+    ssize_t n = ::read(descriptor(handle_), data, capacity);
+    if (n >= 0) return static_cast<std::size_t>(n);
+    if (errno != EINTR) {
+      failed_ = true;
+      return 0;
+    }
+  }
+}
+
+std::optional<FileIdentity> InputFile::identity() const {
+  struct stat st {};
+  if (handle_ == kNoHandle || fstat(descriptor(handle_), &st) != 0) return std::nullopt;
+  return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+void InputFile::close() {
+  if (handle_ != kNoHandle) ::close(descriptor(handle_));
+  handle_ = kNoHandle;
+}
 
 OutputFile::~OutputFile() { discard(); }
 
@@ -110,8 +157,10 @@ bool OutputFile::open(const std::string& name) {
   if (exists && !S_ISREG(st.st_mode)) {
     // A device or a FIFO: renaming a file over it would put a plain file in
     // its place, so it is written as it is.
-    handle_ = ::open(target->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    return handle_ >= 0;
+    int fd = ::open(target->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    handle_ = fd;
+    return true;
   }
   // A file the user may not write stays as refused as when it was written in
   // place, although the folder would let it be replaced.
@@ -120,18 +169,19 @@ bool OutputFile::open(const std::string& name) {
   // A replaced file's bits are set on the empty temporary before any byte is
   // in it; a new file is created as any new file is (0666 less the umask).
   const std::string stem = folderOf(*target) + "." + base.substr(0, kNameKeptInTemporary) + ".";
-  for (int tries = 0; tries < kTemporaryTries && handle_ < 0; ++tries) {
+  for (int tries = 0; tries < kTemporaryTries && handle_ == kNoHandle; ++tries) {
     std::string candidate = stem + randomPart();
-    handle_ = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, exists ? 0600 : 0666);
-    if (handle_ >= 0) {
+    int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, exists ? 0600 : 0666);
+    if (fd >= 0) {
+      handle_ = fd;
       temporaryName_ = std::move(candidate);
     } else if (errno != EEXIST) {
       return false;
     }
   }
-  if (handle_ < 0) return false;
+  if (handle_ == kNoHandle) return false;
   targetName_ = *target;
-  if (exists && fchmod(handle_, st.st_mode & 0777) != 0) {
+  if (exists && fchmod(descriptor(handle_), st.st_mode & 0777) != 0) {
     discard();
     return false;
   }
@@ -139,9 +189,9 @@ bool OutputFile::open(const std::string& name) {
 }
 
 bool OutputFile::write(const unsigned char* data, std::size_t size) {
-  if (handle_ < 0) return false;
+  if (handle_ == kNoHandle) return false;
   while (size > 0) {
-    ssize_t n = ::write(handle_, data, size);
+    ssize_t n = ::write(descriptor(handle_), data, size);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     data += n;
@@ -151,9 +201,9 @@ bool OutputFile::write(const unsigned char* data, std::size_t size) {
 }
 
 bool OutputFile::commit() {
-  if (handle_ < 0) return false;
-  bool ok = ::close(handle_) == 0;
-  handle_ = -1;
+  if (handle_ == kNoHandle) return false;
+  bool ok = ::close(descriptor(handle_)) == 0;
+  handle_ = kNoHandle;
   if (temporaryName_.empty()) return ok;
   if (ok && std::rename(temporaryName_.c_str(), targetName_.c_str()) == 0) {
     temporaryName_.clear();
@@ -164,8 +214,8 @@ bool OutputFile::commit() {
 }
 
 void OutputFile::discard() {
-  if (handle_ >= 0) ::close(handle_);
-  handle_ = -1;
+  if (handle_ != kNoHandle) ::close(descriptor(handle_));
+  handle_ = kNoHandle;
   if (!temporaryName_.empty()) unlink(temporaryName_.c_str());
   temporaryName_.clear();
 }

@@ -1,7 +1,5 @@
 #include "platform/text_stream.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstring>
 
@@ -96,32 +94,11 @@ void TextOutput::fillLong(int c, std::size_t n) {
   }
 }
 
-DosFileInput::DosFileInput(const std::string& name) : TextInput(kFileBuffer) {
-  file_ = std::fopen(name.c_str(), "rb");
-  if (file_ == nullptr) return;
-  struct stat st {};
-  if (fstat(fileno(file_), &st) != 0 || S_ISDIR(st.st_mode)) close();
-}
-
-DosFileInput::~DosFileInput() { close(); }
-
-void DosFileInput::close() {
-  if (file_ != nullptr) std::fclose(file_);
-  file_ = nullptr;
-}
-
-bool DosFileInput::identity(std::uint64_t& device, std::uint64_t& inode) const {
-  struct stat st {};
-  if (file_ == nullptr || fstat(fileno(file_), &st) != 0) return false;
-  device = static_cast<std::uint64_t>(st.st_dev);
-  inode = static_cast<std::uint64_t>(st.st_ino);
-  return true;
-}
+DosFileInput::DosFileInput(const std::string& name) : TextInput(kFileBuffer) { file_.open(name); }
 
 std::size_t DosFileInput::readRaw(unsigned char* dst, std::size_t capacity) {
-  if (file_ == nullptr) return 0;
-  std::size_t got = std::fread(dst, 1, capacity, file_);
-  if (got == 0 && std::ferror(file_)) failed_ = true;
+  std::size_t got = file_.read(dst, capacity);
+  if (got == 0 && file_.failed()) failed_ = true;
   return got;
 }
 
@@ -174,12 +151,6 @@ void copyAll(TextInput& in, TextOutput& out) {
     out.write(run);
     in.skip(run.size());
   }
-}
-
-bool isSameFile(const std::string& path, std::uint64_t device, std::uint64_t inode) {
-  struct stat st {};
-  return stat(path.c_str(), &st) == 0 && static_cast<std::uint64_t>(st.st_dev) == device &&
-         static_cast<std::uint64_t>(st.st_ino) == inode;
 }
 
 }  // namespace platform

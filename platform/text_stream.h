@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include "platform/line_ends.h"
@@ -167,15 +168,14 @@ class DosFileInput final : public TextInput {
   /// Opens name for reading; isOpen() tells whether that worked and it is no
   /// directory (a directory opens on some systems but is no text file).
   explicit DosFileInput(const std::string& name);
-  ~DosFileInput() override;
-  bool isOpen() const { return file_ != nullptr; }
-  /// Device and inode of the open file, to recognise it under another name.
-  bool identity(std::uint64_t& device, std::uint64_t& inode) const;
-  void close();
+  bool isOpen() const { return file_.isOpen(); }
+  /// The open file's identity, to recognise it under another name.
+  std::optional<FileIdentity> identity() const { return file_.identity(); }
+  void close() { file_.close(); }
 
  private:
   std::size_t readRaw(unsigned char* dst, std::size_t capacity) override;
-  std::FILE* file_ = nullptr;
+  InputFile file_;
 };
 
 /// Writes a file in binary mode. What it writes takes the place of what stood
@@ -226,8 +226,5 @@ class StringOutput final : public TextOutput {
 /// Copies everything in to out, a buffer at a time: what a program costs that
 /// does nothing but pass text through these streams.
 void copyAll(TextInput& in, TextOutput& out);
-
-/// Whether a path names the given device and inode (it exists and is that file).
-bool isSameFile(const std::string& path, std::uint64_t device, std::uint64_t inode);
 
 }  // namespace platform

@@ -289,10 +289,10 @@ TEST(DosFileStreams, RoundTripThroughAFile) {
   ASSERT_TRUE(in.isOpen());
   EXPECT_EQ(readAll(in), "one\ntwo\n");
   EXPECT_FALSE(in.failed());
-  std::uint64_t device = 0, inode = 0;
-  ASSERT_TRUE(in.identity(device, inode));
-  EXPECT_TRUE(isSameFile(path, device, inode));
-  EXPECT_FALSE(isSameFile(path + ".none", device, inode));
+  std::optional<FileIdentity> identity = in.identity();
+  ASSERT_TRUE(identity);
+  EXPECT_TRUE(isSameFile(path, *identity));
+  EXPECT_FALSE(isSameFile(path + ".none", *identity));
 }
 
 TEST(DosFileStreams, DirectoryIsNoInput) {

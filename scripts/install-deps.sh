@@ -10,7 +10,9 @@
 #   package  dpkg-dev, lintian, man-db, groff, mandoc, gzip
 #                                             `make package`, the package checks
 #   bench    Google Benchmark                 `make bench`
-#   ci       all of build, test, clang and package
+#   windows-build  the MinGW-w64 cross compiler `make windows`
+#   windows  that and wine (64-bit)           `make windows-test`
+#   ci       all of build, test, clang, package and windows
 #
 # Everything is looked for first; when nothing is missing the script only
 # checks, so it is quick (no apt-get update). Missing packages are installed
@@ -63,14 +65,27 @@ group() {
     bench)
       need_file libbenchmark-dev /usr/include/benchmark/benchmark.h
       ;;
+    windows-build)
+      group build
+      # The POSIX-threads flavour; it brings the MinGW binutils (objdump) along.
+      need g++-mingw-w64-x86-64-posix x86_64-w64-mingw32-g++-posix
+      ;;
+    windows)
+      group windows-build
+      need wine wine
+      # The programs are 64-bit: wine's 64-bit loader, which the `wine`
+      # package alone does not promise (the 32-bit one satisfies it).
+      need_file wine64 /usr/lib/wine/wine64
+      ;;
     ci)
       group build
       group test
       group clang
       group package
+      group windows
       ;;
     *)
-      echo "install-deps.sh: no group '$1' (groups: build test clang package bench ci)" >&2
+      echo "install-deps.sh: no group '$1' (groups: build test clang package bench windows-build windows ci)" >&2
       exit 2
       ;;
   esac

@@ -16,7 +16,7 @@ using testsupport::runProgram;
 using testsupport::TempDir;
 using testsupport::writeFile;
 
-const std::string kKivra = KIVRA_PATH;
+const testsupport::ProgramUnderTest kKivra = testsupport::programUnderTest("kivra", KIVRA_PATH);
 
 std::string line(const std::string& utf8) { return cp866(utf8) + "\n"; }
 

@@ -6,7 +6,9 @@
 // root too.
 //
 // The same faults of the identifier writers (open failure, size limit) are
-// tried in pelso_cli_test.cc.
+// tried in pelso_cli_test.cc. The Windows build meets the same cases under
+// wine (tests/windows/run.sh), but for those it cannot be tried on there,
+// which say why.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -16,6 +18,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -38,7 +41,7 @@ using testsupport::runProgram;
 using testsupport::TempDir;
 using testsupport::writeFile;
 
-const std::string kKivra = KIVRA_PATH;
+const testsupport::ProgramUnderTest kKivra = testsupport::programUnderTest("kivra", KIVRA_PATH);
 
 // Every console text is written out here as the user sees it, not taken from
 // the program's own constants, so a garbled message fails.
@@ -86,7 +89,17 @@ struct FaultCase {
   long fileSizeLimit = -1;
   std::vector<Expected> links = {};  // symbolic links that must still be there, with their targets
   std::function<void(const TempDir&)> alsoCheck = {};
+  /// Why the Windows build cannot be tried on this case; nullptr: it can.
+  const char* notOnWindows = nullptr;
 };
+
+// The file-size limit is a POSIX resource limit, which a Windows program
+// under wine does not know.
+constexpr const char* kSizeLimitIsPosix = "a file-size limit is POSIX only";
+// wine sees a symbolic link that leads nowhere as no file at all, so a
+// Windows program cannot tell it from a free name (it puts its output in the
+// link's place).
+constexpr const char* kDanglingLinkUnderWine = "wine shows a link that leads nowhere as no file";
 
 // Every path under dir, links not followed, relative to dir.
 std::set<std::string> allPaths(const TempDir& dir) {
@@ -98,6 +111,10 @@ std::set<std::string> allPaths(const TempDir& dir) {
 
 void runCase(const FaultCase& row) {
   SCOPED_TRACE(row.name);
+  if (kKivra.windows && row.notOnWindows != nullptr) {
+    std::printf("[ SKIPPED  ] row \"%s\" on Windows: %s\n", row.name, row.notOnWindows);
+    return;
+  }
   TempDir dir;
   row.setUp(dir);
   std::set<std::string> expectedPaths = allPaths(dir);
@@ -160,7 +177,8 @@ TEST(KivraFaults, OutputThatCannotBeOpenedLeavesTheSourceAlone) {
          writeFile(d.file("prog.cpp"), kSource);
          makeLink("none/pro~.cpp", d.file("pro~.cpp"));
        },
-       {"prog.cpp"}, openFailure("pro~.cpp"), {{"prog.cpp", kSource}, {"none", std::nullopt}}},
+       {"prog.cpp"}, openFailure("pro~.cpp"), {{"prog.cpp", kSource}, {"none", std::nullopt}}, -1, {}, {},
+       kDanglingLinkUnderWine},
       {"the output name is a link to itself",
        [](const TempDir& d) {
          writeFile(d.file("prog.cpp"), kSource);
@@ -203,6 +221,7 @@ TEST(KivraFaults, OutputThatIsTheSourceIsNeverOpened) {
 // output name keeps what it had: nothing of the new output, or the earlier
 // output byte for byte.
 TEST(KivraFaults, FailedWriteIsReportedAndChangesNothing) {
+  if (kKivra.windows) GTEST_SKIP() << kSizeLimitIsPosix;
   auto source = [](const std::string& text) {
     return [text](const TempDir& d) { writeFile(d.file("prog.cpp"), text); };
   };
@@ -275,7 +294,7 @@ TEST(KivraFaults, OutputThatIsALinkReplacesWhatItLeadsTo) {
          makeLink("../out/new.cpp", d.file("hop/next"));
        },
        {"prog.cpp"}, done(), {{"out/new.cpp", kFormatted}}, -1,
-       {{"pro~.cpp", "hop/next"}, {"hop/next", "../out/new.cpp"}}},
+       {{"pro~.cpp", "hop/next"}, {"hop/next", "../out/new.cpp"}}, {}, kDanglingLinkUnderWine},
   };
   for (const FaultCase& row : cases) runCase(row);
 }

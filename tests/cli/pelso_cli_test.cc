@@ -17,8 +17,8 @@ using testsupport::cp866;
 using testsupport::RunOptions;
 using testsupport::TempDir;
 
-const std::string kPelso1 = PELSO1_PATH;
-const std::string kPelso2 = PELSO2_PATH;
+const testsupport::ProgramUnderTest kPelso1 = testsupport::programUnderTest("pelso1", PELSO1_PATH);
+const testsupport::ProgramUnderTest kPelso2 = testsupport::programUnderTest("pelso2", PELSO2_PATH);
 
 // One console line as the programs write it: code page 866 text and LF.
 std::string consoleLine(const std::string& utf8) { return cp866(utf8) + "\n"; }
@@ -29,7 +29,7 @@ const std::string kBanner2 = consoleLine("Лабораторная работа 
 
 struct Program {
   const char* name;
-  std::string path;
+  testsupport::ProgramUnderTest path;
   std::string banner;
   std::vector<std::string> prefixArgs;  // what goes between the count and the file name
   bool randomLines;
@@ -66,7 +66,7 @@ TEST(PelsoCli, MissingArgumentsGiveTheUsageAndNoFile) {
   const std::string usage2 = consoleLine("\n  PELSO.COM <n> <pref> <file_name>") +
                              consoleLine("\t   n - число идентификаторов") + consoleLine("\t   pref - префикс") +
                              consoleLine("\t   file_name - имя выходног файла \n");
-  struct Row { const char* name; std::string program; std::vector<std::string> args; std::string console; } rows[] = {
+  struct Row { const char* name; testsupport::ProgramUnderTest program; std::vector<std::string> args; std::string console; } rows[] = {
       {"PELSO1, none", kPelso1, {}, kBanner1 + usage1},
       {"PELSO1, count only", kPelso1, {"5"}, kBanner1 + usage1},
       {"PELSO2, none", kPelso2, {}, kBanner2 + usage2},
@@ -168,6 +168,8 @@ TEST(PelsoCli, Pelso2SerialsGrowPastThreeDigits) {
 // the file named keeps what it had: the earlier file byte for byte, and no
 // temporary file beside it.
 TEST(PelsoCli, FailedWriteIsReportedAndChangesNothing) {
+  // A POSIX resource limit, which a Windows program under wine does not know.
+  if (kPelso1.windows) GTEST_SKIP() << "a file-size limit is POSIX only";
   const std::string earlier = "earlier\r\n";
   for (const auto& program : kPrograms) {
     for (long limit : {100L, 270000L}) {  // both outputs are larger than one 256 KiB buffer

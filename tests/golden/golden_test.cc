@@ -34,7 +34,7 @@ TEST_P(Golden, OutputMatches) {
   testsupport::TempDir dir;
   fs::copy_file(base + ".cpp", dir.file("in.cpp"));
   args.push_back("in.cpp");
-  auto run = testsupport::runProgram(KIVRA_PATH, args, {dir.path(), -1});
+  auto run = testsupport::runProgram(testsupport::programUnderTest("kivra", KIVRA_PATH), args, {dir.path(), -1});
   EXPECT_EQ(run.exitStatus, 0);
   EXPECT_EQ(readFile(dir.file("i~.cpp")), readFile(base + ".golden"));
 }

@@ -7,21 +7,45 @@
 
 namespace testsupport {
 
+/// A program the whole-program tests run. By default it is the one built
+/// beside the tests. When KIVRA_TEST_WINDOWS_BUILD names a folder, it is the
+/// Windows build of the same program from there (NAME.exe), started through
+/// the command in KIVRA_TEST_LAUNCHER ("wine" when that is not set): the
+/// same tests then check the Windows programs.
+struct ProgramUnderTest {
+  std::string path;
+  std::string launcher;  // empty: the program starts by itself
+  bool windows = false;
+};
+
+/// The program called name (kivra, pelso1, pelso2), built at builtPath.
+ProgramUnderTest programUnderTest(const std::string& name, const std::string& builtPath);
+
 struct RunResult {
-  std::string console;  // everything written to standard output
-  int exitStatus = -1;  // -1 when the process did not exit normally
+  /// Everything written to standard output. A Windows program's redirected
+  /// output has CR LF line ends; when every line end is CR LF they are given
+  /// here as "\n", so that the same expectations serve both builds, and when
+  /// any is not, the bytes stay as they came and the comparison fails.
+  std::string console;
+  std::string rawConsole;  // the bytes exactly as written
+  int exitStatus = -1;     // -1 when the process did not exit normally
 };
 
 struct RunOptions {
   std::string workingDirectory;  // empty: the current one
   long fileSizeLimit = -1;       // bytes for RLIMIT_FSIZE; -1: none
   bool consoleClosed = false;    // standard output a pipe whose reader has gone
+  /// Standard output (and input) a terminal of its own, which passes the bytes
+  /// on as written (no CR added before LF); its window is 80 by 25.
+  bool terminal = false;
+  /// Changes to the environment: "NAME=value" sets NAME, "NAME" removes it.
+  std::vector<std::string> environment = {};
 };
 
 /// Runs program with args (argv[0] is the program itself), standard input
 /// empty, and every signal as a shell leaves it for its commands: a program
 /// that does not look after SIGPIPE or SIGXFSZ itself dies of them here too.
-RunResult runProgram(const std::string& program, const std::vector<std::string>& args,
+RunResult runProgram(const ProgramUnderTest& program, const std::vector<std::string>& args,
                      const RunOptions& options = {});
 
 /// Converts code page 866 expectations written as UTF-8 in the tests.

@@ -1,0 +1,219 @@
+// Files on Windows. Names are taken as the command line gave them, in the
+// ANSI code page, and handed to the system's "A" calls, which read them the
+// same way. Files are opened in binary mode: the text rules are the
+// streams' own.
+#define WIN32_LEAN_AND_MEAN
+#define NOMINMAX
+// rand_s, the C library's call of the system's random source.
+#define _CRT_RAND_S
+#include <stdlib.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "platform/file_system.h"
+
+namespace platform {
+
+void ignoreWriteSignals() {}
+
+namespace {
+
+// A file name may have 255 characters; the temporary adds a dot in front and
+// a dot and its random part behind, so it keeps at most this much of the name.
+constexpr std::size_t kNameKeptInTemporary = 200;
+constexpr int kTemporaryTries = 100;
+// ReadFile and WriteFile count in 32 bits.
+constexpr std::size_t kLargestTransfer = 1u << 30;
+
+HANDLE fileHandle(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
+std::intptr_t handleValue(HANDLE handle) { return reinterpret_cast<std::intptr_t>(handle); }
+
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// Where the last part of a name begins: after the last "\" or "/", or after
+// the ":" of a drive ("C:name").
+std::size_t lastPartStart(const std::string& name) {
+  std::size_t separator = name.find_last_of("\\/:");
+  return separator == std::string::npos ? 0 : separator + 1;
+}
+
+// The path of an open file with every link on the way resolved, in the
+// "\\?\C:\..." form the system's calls take as it is.
+std::optional<std::string> finalPath(HANDLE handle) {
+  std::string path(MAX_PATH, '\0');
+  for (int tries = 0; tries < 2; ++tries) {
+    DWORD length = GetFinalPathNameByHandleA(handle, path.data(), static_cast<DWORD>(path.size()),
+                                             FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (length == 0) return std::nullopt;
+    if (length < path.size()) {
+      path.resize(length);
+      return path;
+    }
+    path.assign(length, '\0');  // too small: length is the room it needs
+  }
+  return std::nullopt;
+}
+
+std::optional<FileIdentity> identityOf(HANDLE handle) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!GetFileInformationByHandle(handle, &info)) return std::nullopt;
+  return FileIdentity{info.dwVolumeSerialNumber,
+                      (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+}
+
+// Letters and digits no one can guess beforehand, so that no one can put
+// something under the temporary's name first; a name that exists is never
+// opened (CREATE_NEW) in any case, it only costs another try.
+std::string randomPart() {
+  // Letters of one case: names that differ only by case are one on Windows.
+  static constexpr char kDigits[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  std::string part;
+  unsigned int bits = 0;
+  for (int i = 0; i < 8; ++i) {
+    if (rand_s(&bits) != 0) {
+      // No randomness to be had: the name still differs from run to run.
+      LARGE_INTEGER counter{};
+      QueryPerformanceCounter(&counter);
+      bits = static_cast<unsigned int>(counter.QuadPart) * 2654435761u ^ GetCurrentProcessId() ^
+             static_cast<unsigned int>(i) * 40503u;
+    }
+    part += kDigits[bits % (sizeof kDigits - 1)];
+  }
+  return part;
+}
+
+}  // namespace
+
+bool isSameFile(const std::string& path, const FileIdentity& identity) {
+  // No access asked for: only the file's information is read. Backup
+  // semantics let a directory open too, which is simply another file.
+  HANDLE handle = CreateFileA(path.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  std::optional<FileIdentity> found = identityOf(handle);
+  CloseHandle(handle);
+  return found == identity;
+}
+
+InputFile::~InputFile() { close(); }
+
+bool InputFile::open(const std::string& name) {
+  close();
+  failed_ = false;
+  // Without backup semantics a directory does not open at all.
+  HANDLE handle = CreateFileA(name.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  handle_ = handleValue(handle);
+  return true;
+}
+
+std::size_t InputFile::read(unsigned char* data, std::size_t capacity) {
+  if (handle_ == kNoHandle) return 0;
+  DWORD got = 0;
+  if (!ReadFile(fileHandle(handle_), data, static_cast<DWORD>(std::min(capacity, kLargestTransfer)), &got, nullptr)) {
+    // A pipe whose writer has finished ends like a file.
+    if (GetLastError() != ERROR_BROKEN_PIPE) failed_ = true;
+    return 0;
+  }
+  return got;
+}
+
+std::optional<FileIdentity> InputFile::identity() const {
+  if (handle_ == kNoHandle) return std::nullopt;
+  return identityOf(fileHandle(handle_));
+}
+
+void InputFile::close() {
+  if (handle_ != kNoHandle) CloseHandle(fileHandle(handle_));
+  handle_ = kNoHandle;
+}
+
+OutputFile::~OutputFile() { discard(); }
+
+bool OutputFile::open(const std::string& name) {
+  discard();
+  const std::size_t baseStart = lastPartStart(name);
+  if (baseStart == name.size()) return false;  // "dir\": a name for a folder, not a file
+
+  // What stands under the name now, opened for writing but left as it is:
+  // this refuses what the user may not write (a read-only file, a
+  // directory, a file another program holds) and tells a device or a pipe
+  // from a file that can be replaced.
+  std::string target = name;
+  HANDLE existing = CreateFileA(name.c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                                nullptr);
+  if (existing == INVALID_HANDLE_VALUE) {
+    DWORD error = GetLastError();
+    if (error != ERROR_FILE_NOT_FOUND) return false;  // a folder that does not exist, access refused, ...
+  } else if (GetFileType(existing) != FILE_TYPE_DISK) {
+    // A device (NUL, a console) or a pipe: a file renamed over it would take
+    // its place, so it is written as it is.
+    handle_ = handleValue(existing);
+    return true;
+  } else {
+    // A link under the name keeps its meaning: the file it leads to is the
+    // one replaced, in its own folder, and the link stays.
+    target = finalPath(existing).value_or(name);
+    CloseHandle(existing);
+  }
+
+  const std::size_t targetBaseStart = lastPartStart(target);
+  const std::string stem = target.substr(0, targetBaseStart) + "." +
+                           target.substr(targetBaseStart, kNameKeptInTemporary) + ".";
+  for (int tries = 0; tries < kTemporaryTries && handle_ == kNoHandle; ++tries) {
+    std::string candidate = stem + randomPart();
+    HANDLE handle =
+        CreateFileA(candidate.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle != INVALID_HANDLE_VALUE) {
+      handle_ = handleValue(handle);
+      temporaryName_ = std::move(candidate);
+    } else if (DWORD error = GetLastError(); error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
+      return false;
+    }
+  }
+  if (handle_ == kNoHandle) return false;
+  targetName_ = target;
+  return true;
+}
+
+bool OutputFile::write(const unsigned char* data, std::size_t size) {
+  if (handle_ == kNoHandle) return false;
+  while (size > 0) {
+    DWORD written = 0;
+    if (!WriteFile(fileHandle(handle_), data, static_cast<DWORD>(std::min(size, kLargestTransfer)), &written,
+                   nullptr) ||
+        written == 0) {
+      return false;
+    }
+    data += written;
+    size -= written;
+  }
+  return true;
+}
+
+bool OutputFile::commit() {
+  if (handle_ == kNoHandle) return false;
+  bool ok = CloseHandle(fileHandle(handle_)) != 0;
+  handle_ = kNoHandle;
+  if (temporaryName_.empty()) return ok;
+  if (ok && MoveFileExA(temporaryName_.c_str(), targetName_.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    temporaryName_.clear();
+    return true;
+  }
+  discard();
+  return false;
+}
+
+void OutputFile::discard() {
+  if (handle_ != kNoHandle) CloseHandle(fileHandle(handle_));
+  handle_ = kNoHandle;
+  if (!temporaryName_.empty()) DeleteFileA(temporaryName_.c_str());
+  temporaryName_.clear();
+}
+
+}  // namespace platform

@@ -1,0 +1,244 @@
+// What the three programs' console texts look like where they arrive. On a
+// terminal a person reads them, so they come in the terminal's encoding:
+// UTF-8 where the locale's character set is UTF-8. Through a pipe or into a
+// file they stay the code page 866 bytes that scripts and other programs
+// have always received, whatever the locale. A file name from the command
+// line is shown as the user typed it in every case.
+//
+// Every expected text is written out here as UTF-8, as a UTF-8 terminal
+// shows it.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/files.h"
+#include "tests/support/run_program.h"
+
+namespace {
+
+using testsupport::cp866;
+using testsupport::ProgramUnderTest;
+using testsupport::programUnderTest;
+using testsupport::RunOptions;
+using testsupport::TempDir;
+
+const ProgramUnderTest kKivra = programUnderTest("kivra", KIVRA_PATH);
+const ProgramUnderTest kPelso1 = programUnderTest("pelso1", PELSO1_PATH);
+const ProgramUnderTest kPelso2 = programUnderTest("pelso2", PELSO2_PATH);
+
+const std::string kKivraBanner =
+    "Форматизатор CPP-файлов. Лабораторная работа 2.\n"
+    "Автор: учебный проект, 2026 г.\n"
+    "\n";
+const std::string kKivraUsage =
+    "Как меня запустить :\n"
+    "KIVRA.COM  <ключи> <CPP-файл>\n"
+    "<ключи> :\n"
+    "\t-n1\t     `{` - всегда c новой строки без отступа\n"
+    "\t-n2\t     `{` - никогда не переносится\n"
+    "\t-n3\t     `{` - всегда c новой строки с отступом\n"
+    "\t-tx\t     0 -   вставлять символ TAB при отступе\n"
+    "\t\t     1..8  вставлять x пробелов\n"
+    "\t-fxx:yy[:z]  форматировать комментарии c xx по yy позиции\n"
+    "\t-s\t     несколько команд на одной строке\n"
+    "\t-e\t     `=` выделять пробелами\n";
+const std::string kPelso1Usage =
+    "Лабораторная работа 3. Исследование хэш-функции.(Приложение 1)\n"
+    "Автор: учебный проект, 2026 г.\n"
+    "\n"
+    "  PELSO.COM <n> <file_name>\n"
+    "\t   n - число идентификаторов\n"
+    "\t   file_name - имя выходног файла \n"
+    "\n";
+const std::string kPelso2Usage =
+    "Лабораторная работа 3. Исследование хэш-функции.(Приложение 2)\n"
+    "Автор: учебный проект, 2026 г.\n"
+    "\n"
+    "  PELSO.COM <n> <pref> <file_name>\n"
+    "\t   n - число идентификаторов\n"
+    "\t   pref - префикс\n"
+    "\t   file_name - имя выходног файла \n"
+    "\n";
+
+// The open-failure text for a name; its own bytes are code page 866 where
+// the rest is, the name's are whatever the name's are.
+std::string openFailure(std::string (*ownEncoding)(const std::string&), const std::string& name) {
+  return ownEncoding("Файл ") + name + ownEncoding(" не открывается ...");
+}
+std::string asUtf8(const std::string& utf8) { return utf8; }
+std::string asCp866(const std::string& utf8) { return cp866(utf8); }
+
+struct ConsoleRun {
+  const char* name;
+  ProgramUnderTest program;
+  std::vector<std::string> args;
+  std::string text;  // the whole console text, in the form its reader gets it
+};
+
+// A Latin-1 letter in a name reaches a Windows program under wine's C locale
+// too (as the ANSI code page 1252 byte 0xE9), so the Windows build can show
+// whether it widens the name from that code page and not as code page 866.
+const ConsoleRun kRuns[] = {
+    {"kivra, usage", kKivra, {}, kKivraBanner + kKivraUsage},
+    {"pelso1, usage", kPelso1, {}, kPelso1Usage},
+    {"pelso2, usage", kPelso2, {}, kPelso2Usage},
+    {"kivra, a name with a Latin letter", kKivra, {"-n2", "café.cpp"},
+     kKivraBanner + openFailure(asUtf8, "café.cpp")},
+};
+
+// Linux only: a Windows program gets its arguments in the ANSI code page,
+// which under wine's C locale has no Cyrillic letters.
+const ConsoleRun kCyrillicName = {"kivra, a Cyrillic name", kKivra, {"файл.cpp"},
+                                  kKivraBanner + openFailure(asUtf8, "файл.cpp")};
+
+// The locale variables that decide the character set, each set or removed.
+struct Locale {
+  const char* name;
+  std::vector<std::string> environment;
+};
+
+const Locale kUtf8Locales[] = {
+    {"LC_ALL=C.UTF-8", {"LC_ALL=C.UTF-8", "LC_CTYPE", "LANG"}},
+    {"LANG=C.UTF-8 alone", {"LC_ALL", "LC_CTYPE", "LANG=C.UTF-8"}},
+    {"LC_CTYPE=C.UTF-8 over LANG=C", {"LC_ALL", "LC_CTYPE=C.UTF-8", "LANG=C"}},
+    {"the spelling C.utf8", {"LC_ALL=C.utf8", "LC_CTYPE", "LANG"}},
+};
+
+const Locale kOtherLocales[] = {
+    {"no locale variable", {"LC_ALL", "LC_CTYPE", "LANG", "LC_MESSAGES"}},
+    {"LC_ALL=C over LANG=C.UTF-8", {"LC_ALL=C", "LC_CTYPE", "LANG=C.UTF-8"}},
+    {"LC_CTYPE=POSIX over LANG=C.UTF-8", {"LC_ALL", "LC_CTYPE=POSIX", "LANG=C.UTF-8"}},
+    {"only LC_MESSAGES says UTF-8", {"LC_ALL", "LC_CTYPE", "LANG", "LC_MESSAGES=C.UTF-8"}},
+    // The C library cannot load it and stays with "C", whose character set is ASCII.
+    {"a UTF-8 locale that is not installed", {"LC_ALL=xx_YY.UTF-8", "LC_CTYPE", "LANG"}},
+};
+
+testsupport::RunResult run(const ConsoleRun& consoleRun, bool terminal, const std::vector<std::string>& environment) {
+  TempDir dir;
+  RunOptions options{dir.path()};
+  options.terminal = terminal;
+  options.environment = environment;
+  return testsupport::runProgram(consoleRun.program, consoleRun.args, options);
+}
+
+// The text as a terminal of 80 columns shows it: its lines without trailing
+// blanks, a TAB as the move to the next multiple of 8 columns. It knows the
+// few controls that wine's console writes to a terminal (CR, LF, erase to
+// the end of the line, cursor forward, cursor hidden and shown); any other
+// makes the result say so, and the comparison fails.
+std::string shownText(const std::string& bytes) {
+  std::vector<std::vector<std::string>> lines(1);  // one UTF-8 character per cell
+  std::size_t row = 0, column = 0;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(bytes[i]);
+    if (c == '\r') {
+      column = 0;
+    } else if (c == '\n') {
+      ++row;
+      column = 0;
+      if (lines.size() <= row) lines.resize(row + 1);
+    } else if (c == '\t') {
+      column = (column / 8 + 1) * 8;
+    } else if (c == 0x1B) {
+      std::size_t end = bytes.find_first_of("ABCDHJKhlm", i);
+      if (end == std::string::npos || i + 1 >= bytes.size() || bytes[i + 1] != '[') return "unknown control";
+      const std::string sequence = bytes.substr(i + 2, end - i - 1);
+      if (sequence == "K") {
+        if (lines[row].size() > column) lines[row].resize(column);
+      } else if (sequence.back() == 'C') {
+        column += sequence.size() == 1 ? 1 : std::stoul(sequence.substr(0, sequence.size() - 1));
+      } else if (sequence != "?25l" && sequence != "?25h") {
+        return "unknown control ESC [" + sequence;
+      }
+      i = end;
+    } else {
+      std::size_t length = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+      if (lines[row].size() <= column) lines[row].resize(column + 1, " ");
+      lines[row][column++] = bytes.substr(i, length);
+      i += length - 1;
+    }
+  }
+  std::string shown;
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    std::string line;
+    for (const std::string& cell : lines[k]) line += cell.empty() ? " " : cell;
+    line.erase(line.find_last_not_of(' ') + 1);
+    shown += line + (k + 1 < lines.size() ? "\n" : "");
+  }
+  return shown;
+}
+
+// Under a UTF-8 locale a terminal gets the texts as UTF-8, byte for byte.
+// The Windows build writes to its console in UTF-16, which wine passes on
+// to the terminal in the locale's encoding: there what the terminal shows
+// is compared.
+TEST(TerminalText, Utf8LocaleGetsUtf8) {
+  std::vector<ConsoleRun> runs(std::begin(kRuns), std::end(kRuns));
+  if (!kKivra.windows) runs.push_back(kCyrillicName);
+  for (const Locale& locale : kUtf8Locales) {
+    for (const ConsoleRun& consoleRun : runs) {
+      SCOPED_TRACE(std::string(locale.name) + ", " + consoleRun.name);
+      auto result = run(consoleRun, true, locale.environment);
+      EXPECT_EQ(result.exitStatus, 0);
+      if (consoleRun.program.windows) {
+        EXPECT_EQ(shownText(result.rawConsole), shownText(consoleRun.text));
+      } else {
+        EXPECT_EQ(result.rawConsole, consoleRun.text);
+      }
+    }
+    // wine reads its locale as any program does; one UTF-8 locale is enough
+    // to see the Windows console at work.
+    if (kKivra.windows) break;
+  }
+}
+
+// Under any other locale a terminal gets the code page 866 bytes, as before;
+// a name keeps its own bytes among them.
+TEST(TerminalText, OtherLocalesGetCp866) {
+  if (kKivra.windows) GTEST_SKIP() << "a Windows console takes UTF-16 whatever the locale";
+  const std::vector<ConsoleRun> runs = {
+      {"kivra, usage", kKivra, {}, cp866(kKivraBanner + kKivraUsage)},
+      {"pelso1, usage", kPelso1, {}, cp866(kPelso1Usage)},
+      {"pelso2, usage", kPelso2, {}, cp866(kPelso2Usage)},
+      {"kivra, a Cyrillic name", kKivra, {"файл.cpp"}, cp866(kKivraBanner) + openFailure(asCp866, "файл.cpp")},
+  };
+  for (const Locale& locale : kOtherLocales) {
+    for (const ConsoleRun& consoleRun : runs) {
+      SCOPED_TRACE(std::string(locale.name) + ", " + consoleRun.name);
+      auto result = run(consoleRun, true, locale.environment);
+      EXPECT_EQ(result.exitStatus, 0);
+      EXPECT_EQ(result.rawConsole, consoleRun.text);
+    }
+  }
+}
+
+// Through a pipe nothing changes, even under a UTF-8 locale: the code page
+// 866 bytes, and a name as the program received it. The Windows build ends
+// its lines in CR LF there, as Windows programs do.
+TEST(PipedText, StaysCp866UnderAUtf8Locale) {
+  // The name as the program's arguments hold it: UTF-8 on Linux, the ANSI
+  // code page 1252 of wine's C locale on Windows.
+  const std::string latinName = kKivra.windows ? "caf\xE9.cpp" : "café.cpp";
+  const std::vector<ConsoleRun> runs = {
+      {"kivra, usage", kKivra, {}, cp866(kKivraBanner + kKivraUsage)},
+      {"pelso1, usage", kPelso1, {}, cp866(kPelso1Usage)},
+      {"pelso2, usage", kPelso2, {}, cp866(kPelso2Usage)},
+      {"kivra, a name with a Latin letter", kKivra, {"café.cpp"},
+       cp866(kKivraBanner) + openFailure(asCp866, latinName)},
+  };
+  for (const ConsoleRun& consoleRun : runs) {
+    SCOPED_TRACE(consoleRun.name);
+    auto result = run(consoleRun, false, {"LC_ALL=C.UTF-8", "LC_CTYPE", "LANG"});
+    EXPECT_EQ(result.exitStatus, 0);
+    std::string expected = consoleRun.text;
+    if (consoleRun.program.windows) {
+      std::string withCrLf;
+      for (char c : expected) withCrLf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+      expected = withCrLf;
+    }
+    EXPECT_EQ(result.rawConsole, expected);
+  }
+}
+
+}  // namespace
