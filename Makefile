@@ -84,10 +84,20 @@ fuzz-build:
 fuzz: fuzz-build
 	fuzz/run_fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_JOBS)
 
-# Formats a generated 1 GiB input and one 100 MB bracketed group, streamed
-# from disk, and reports time and peak memory (not a test: figures to read).
+# Formats generated inputs of 1 MB, 10 MB, 100 MB and 1 GiB and one 100 MB
+# bracketed group, streamed from disk, and reports time and peak memory (not a
+# test: figures to read; it fails when memory grows past its bound).
 large-input: all
 	bench/large_input.sh $(BUILD)/release/formatter/kivra $(BUILD)/large-input
+
+# Output identity: formats generated sources, the compile check's headers, the
+# fuzz corpus, the samples and golden files with this tree's kivra and with an
+# earlier commit's (IDENTITY_COMMIT, default the one in bench/reference_commit)
+# and fails on any byte that differs. Not part of `test`.
+.PHONY: identity
+identity:
+	$(INSTALL_DEPS) build test bench
+	JOBS=$(JOBS) IDENTITY_DIR=$(BUILD)/identity bash bench/compare_outputs.sh $(IDENTITY_COMMIT)
 
 # Formats real system headers under every brace style and a few other option
 # sets, compiles each formatted copy in place of the original and compares its

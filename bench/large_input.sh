@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Formats two generated inputs with the real program, streamed from disk, and
-# reports time and peak memory: a source of at least 1 GiB made of ordinary
-# code, and one whose single bracketed group is 100 MB long. Memory must stay
-# within a constant of the program's own start-up size plus a small multiple
-# of the longest token (the token text is held whole; a growing string briefly
-# holds its old and its new block). Not a timed test: the figures are to read.
+# Formats generated inputs with the real program, streamed from disk, and
+# reports time and peak memory: ordinary code of 1 MB, 10 MB, 100 MB and 1 GiB
+# (the first bytes of one file), and a source whose single bracketed group is
+# 100 MB long. Memory must stay within 4 MiB of the program's own start-up size
+# plus a small multiple of the longest token (the token text is held whole; a
+# growing string briefly holds its old and its new block), whatever the size of
+# the input. Not a timed test: the figures are to read.
 # Usage: bench/large_input.sh KIVRA WORK_DIR
 set -euo pipefail
 kivra=$(realpath "$1")
@@ -14,7 +15,7 @@ cd "$work"
 
 gib=$((1 << 30))
 group_bytes=100000000
-slack_kib=$((16 * 1024))  # allowance for the program beyond its idle size
+slack_kib=$((4 * 1024))  # allowance for the program beyond its idle size
 
 # One block of ordinary code: nested blocks, every comment kind, groups,
 # literals, CR LF line ends. Repeated until the file reaches 1 GiB.
@@ -60,6 +61,12 @@ check() {  # NAME LONGEST_TOKEN_BYTES INPUT
 if [ ! -f large.cpp ] || [ "$(stat -c %s large.cpp)" -ne "$gib" ]; then
   (yes "$block" || true) | head -c "$gib" >large.cpp
 fi
+for size in 1000000 10000000 100000000; do
+  head -c "$size" large.cpp >"part$size.cpp"
+  run "part$size" "part$size.cpp"
+  check "part$size" 200 "part$size.cpp"
+  rm -f "part$size.cpp" "part${size%?}~.cpp"
+done
 run large large.cpp
 check large 200 large.cpp
 rm -f larg~.cpp

@@ -1,6 +1,8 @@
-// make_source SIZE FILE: writes a deterministic C-like source of at least SIZE
-// bytes (a number with an optional K, M or G suffix, powers of 1000) to FILE,
-// then prints the byte count and the longest bracketed group on one line.
+// make_source SIZE FILE [SEED]: writes a deterministic C-like source of at
+// least SIZE bytes (a number with an optional K, M or G suffix, powers of 1000)
+// to FILE, then prints the byte count and the longest bracketed group on one
+// line. Each SEED (a positive number, default 1) gives other text of the same
+// kind; the same SIZE and SEED always give the same bytes.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -27,8 +29,11 @@ bool parseSize(const char* text, unsigned long long& size) {
 
 int main(int argc, char** argv) {
   unsigned long long size = 0;
-  if (argc != 3 || !parseSize(argv[1], size)) {
-    std::fprintf(stderr, "usage: make_source SIZE[K|M|G] FILE\n");
+  unsigned long long seed = 1;
+  char* seedEnd = nullptr;
+  if ((argc != 3 && argc != 4) || !parseSize(argv[1], size) ||
+      (argc == 4 && ((seed = std::strtoull(argv[3], &seedEnd, 10)) == 0 || *seedEnd != '\0'))) {
+    std::fprintf(stderr, "usage: make_source SIZE[K|M|G] FILE [SEED]\n");
     return 2;
   }
   std::FILE* file = std::fopen(argv[2], "wb");
@@ -36,7 +41,7 @@ int main(int argc, char** argv) {
     std::perror(argv[2]);
     return 1;
   }
-  bench::SourceGenerator generator;
+  bench::SourceGenerator generator(seed);
   std::string chunk;
   unsigned long long written = 0;
   // Units are made in memory and written a megabyte at a time, so a 1 GB file

@@ -1,4 +1,4 @@
-// measure [-n RUNS] [-w WARMUPS] [-o FILE] [-r FILE]... -- PROGRAM ARGS...
+// measure [-n RUNS] [-w WARMUPS] [-o FILE] [-r FILE]... [-a] -- PROGRAM ARGS...
 //
 // Runs PROGRAM as a whole process RUNS times (after WARMUPS unmeasured runs,
 // which bring the files into the page cache) and prints one line:
@@ -10,7 +10,9 @@
 // outside the timing, so that every program writes a new file: emptying an
 // existing one costs differently on some file systems (ext4 starts writing a
 // truncated file back at its close). A run that fails ends the measuring with
-// status 1.
+// status 1; with -a, a run that exits with any status counts (a program that
+// reports complaints about its input in its status, but still writes its
+// output), and only one killed by a signal or not started fails.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -33,7 +35,7 @@ struct Run {
   bool ok = false;
 };
 
-Run runOnce(char** argv, const char* outputPath, const std::vector<const char*>& removals) {
+Run runOnce(char** argv, const char* outputPath, const std::vector<const char*>& removals, bool anyStatus) {
   Run run;
   for (const char* path : removals) unlink(path);
   auto start = std::chrono::steady_clock::now();
@@ -62,7 +64,7 @@ Run runOnce(char** argv, const char* outputPath, const std::vector<const char*>&
   }
   run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   run.rssKib = usage.ru_maxrss;
-  run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  run.ok = WIFEXITED(status) && (WEXITSTATUS(status) == 0 || (anyStatus && WEXITSTATUS(status) < 126));
   if (!run.ok) std::fprintf(stderr, "measure: %s failed (status %d)\n", argv[0], status);
   return run;
 }
@@ -73,9 +75,14 @@ int main(int argc, char** argv) {
   int runs = 5;
   int warmups = 1;
   const char* outputPath = "/dev/null";
+  bool anyStatus = false;
   std::vector<const char*> removals;
   int i = 1;
   for (; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
+    if (std::strcmp(argv[i], "-a") == 0) {
+      anyStatus = true;
+      continue;
+    }
     if (i + 1 >= argc) break;
     if (std::strcmp(argv[i], "-n") == 0) {
       runs = std::atoi(argv[++i]);
@@ -90,17 +97,17 @@ int main(int argc, char** argv) {
     }
   }
   if (i >= argc || std::strcmp(argv[i], "--") != 0 || i + 1 >= argc || runs < 1) {
-    std::fprintf(stderr, "usage: measure [-n RUNS] [-w WARMUPS] [-o FILE] [-r FILE]... -- PROGRAM ARGS...\n");
+    std::fprintf(stderr, "usage: measure [-n RUNS] [-w WARMUPS] [-o FILE] [-r FILE]... [-a] -- PROGRAM ARGS...\n");
     return 2;
   }
   char** command = argv + i + 1;
 
   for (int w = 0; w < warmups; ++w)
-    if (!runOnce(command, outputPath, removals).ok) return 1;
+    if (!runOnce(command, outputPath, removals, anyStatus).ok) return 1;
   std::vector<double> times;
   long peak = 0;
   for (int r = 0; r < runs; ++r) {
-    Run run = runOnce(command, outputPath, removals);
+    Run run = runOnce(command, outputPath, removals, anyStatus);
     if (!run.ok) return 1;
     times.push_back(run.seconds);
     peak = std::max(peak, run.rssKib);

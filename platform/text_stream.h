@@ -3,7 +3,9 @@
 // The programs were written for a platform whose text streams drop every CR,
 // stop at the first Ctrl-Z and turn each LF written into CR LF. These classes
 // do that work themselves on top of large buffers, so behaviour does not depend
-// on the host's C library and the per-byte path is a pointer compare.
+// on the host's C library and the per-byte path is a pointer compare: the
+// conversions (platform/line_ends.h) run a whole buffer at a time, as it is
+// filled or flushed.
 #pragma once
 
 #include <cstddef>
@@ -14,7 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
+#include "platform/line_ends.h"
 
 #include "platform/file_system.h"
 
@@ -69,7 +71,8 @@ class TextInput {
   void skip(std::size_t n) { cur_ += n; }
 
  protected:
-  explicit TextInput(std::size_t capacity);
+  /// Reads the source capacity bytes at a time, converting them on path.
+  explicit TextInput(std::size_t capacity, LineEndPath path = fastestLineEndPath());
   /// Reads raw bytes into dst; returns 0 at the end of the source or on error
   /// (then sets failed_).
   virtual std::size_t readRaw(unsigned char* dst, std::size_t capacity) = 0;
@@ -79,7 +82,13 @@ class TextInput {
   int getSlow();
   bool refill();
 
-  std::vector<unsigned char> buffer_;  // buffer_[0..1] are push-back headroom
+  // Two bytes of push-back headroom, then the delivered bytes; the raw bytes
+  // are read kLineEndSlack bytes further on and converted down into place.
+  // Nothing is read that was not written, so the buffer starts uninitialised
+  // (a short run touches no more of it than it needs).
+  std::unique_ptr<unsigned char[]> buffer_;
+  std::size_t capacity_;
+  LineEndPath path_;
   unsigned char* cur_ = nullptr;
   unsigned char* end_ = nullptr;
   bool atEnd_ = false;
@@ -87,7 +96,8 @@ class TextInput {
 };
 
 /// Text-mode output: each LF becomes CR LF. Errors of writing and closing are
-/// sticky and looked at once, by whoever reports completion.
+/// sticky and looked at once, by whoever reports completion. The buffer holds
+/// the text as written, with LF alone; it gets its CRs when it is flushed.
 class TextOutput {
  public:
   virtual ~TextOutput() = default;
@@ -95,20 +105,15 @@ class TextOutput {
   TextOutput& operator=(const TextOutput&) = delete;
 
   void put(int c) {
-    if (end_ - cur_ < 2) flushBuffer();
-    if (c == '\n') *cur_++ = kCarriageReturn;
+    if (cur_ == end_) flushBuffer();
     *cur_++ = static_cast<unsigned char>(c);
   }
   /// Writes a run of bytes, each LF as CR LF.
   void write(std::string_view text) {
     // Most texts are single tokens of a few bytes: copied here, without a
-    // call, when they fit even if every byte were a LF.
-    if (text.size() <= kShortText && static_cast<std::size_t>(end_ - cur_) >= 2 * kShortText) {
-      for (char c : text) {
-        *cur_ = kCarriageReturn;
-        cur_ += c == '\n';
-        *cur_++ = static_cast<unsigned char>(c);
-      }
+    // call, when they fit.
+    if (text.size() <= kShortText && static_cast<std::size_t>(end_ - cur_) >= kShortText) {
+      for (char c : text) *cur_++ = static_cast<unsigned char>(c);
       return;
     }
     writeLong(text);
@@ -132,7 +137,9 @@ class TextOutput {
   bool failed() const { return failed_; }
 
  protected:
-  explicit TextOutput(std::size_t capacity);
+  /// Buffers capacity bytes of text; each writeRaw then gets at most twice
+  /// that (every byte a LF). The conversion runs on path.
+  explicit TextOutput(std::size_t capacity, LineEndPath path = fastestLineEndPath());
   /// Writes raw bytes; returns false on failure.
   virtual bool writeRaw(const unsigned char* data, std::size_t size) = 0;
   bool failed_ = false;
@@ -142,8 +149,15 @@ class TextOutput {
   void writeLong(std::string_view text);
   void fillLong(int c, std::size_t n);
   void flushBuffer();
+  /// Converts n bytes of text and hands them to writeRaw, unless an earlier
+  /// write failed (then they are dropped: the run is reported as failed anyway).
+  void send(const unsigned char* text, std::size_t n);
 
-  std::vector<unsigned char> buffer_;
+  // Both start uninitialised: only what was written is ever read.
+  std::unique_ptr<unsigned char[]> buffer_;  // the text, LF alone
+  std::unique_ptr<unsigned char[]> wire_;    // the bytes of one writeRaw, CR LF
+  std::size_t capacity_;
+  LineEndPath path_;
   unsigned char* cur_ = nullptr;
   unsigned char* end_ = nullptr;
 };
@@ -186,7 +200,8 @@ class DosFileOutput final : public TextOutput {
 /// Text-mode input over bytes in memory (tests, fuzzing, benchmarks).
 class StringInput final : public TextInput {
  public:
-  explicit StringInput(std::string_view bytes, std::size_t chunk = 1 << 16);
+  explicit StringInput(std::string_view bytes, std::size_t chunk = 1 << 16,
+                       LineEndPath path = fastestLineEndPath());
 
  private:
   std::size_t readRaw(unsigned char* dst, std::size_t capacity) override;
@@ -196,7 +211,7 @@ class StringInput final : public TextInput {
 /// Text-mode output into memory.
 class StringOutput final : public TextOutput {
  public:
-  StringOutput();
+  explicit StringOutput(LineEndPath path = fastestLineEndPath());
   /// Everything written so far, CR LF line ends included.
   const std::string& text() {
     flush();

@@ -3,9 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace platform {
 namespace {
+
+// Every conversion path this machine runs: each stream test runs on all.
+std::vector<LineEndPath> availablePaths() {
+  std::vector<LineEndPath> paths;
+  for (LineEndPath path : {LineEndPath::kPortable, LineEndPath::kSse2, LineEndPath::kAvx2})
+    if (isAvailable(path)) paths.push_back(path);
+  return paths;
+}
 
 // Reads everything, as the scanner would, through get() alone.
 std::string readAll(TextInput& in) {
@@ -29,11 +38,13 @@ TEST(TextInput, DeliversBytesAsDosTextMode) {
       {"NUL and high bytes are ordinary", std::string("\0\xff\x80z", 4), std::string("\0\xff\x80z", 4)},
       {"empty", "", ""},
   };
-  for (const auto& row : cases) {
-    SCOPED_TRACE(row.name);
-    for (std::size_t chunk : {1u, 2u, 3u, 65536u}) {  // refills at every boundary
-      StringInput in(row.raw, chunk);
-      EXPECT_EQ(readAll(in), row.delivered);
+  for (LineEndPath path : availablePaths()) {
+    for (const auto& row : cases) {
+      SCOPED_TRACE(testing::Message() << row.name << ", " << pathName(path));
+      for (std::size_t chunk : {1u, 2u, 3u, 65536u}) {  // refills at every boundary
+        StringInput in(row.raw, chunk, path);
+        EXPECT_EQ(readAll(in), row.delivered);
+      }
     }
   }
 }
@@ -89,8 +100,9 @@ TEST(TextInput, BufferedBytesCanBeTakenInBulk) {
   EXPECT_EQ(readAll(in), "def");
 }
 
-// The conversions work on 8-byte words where they can; every row is read at
-// every alignment within a word, so each CR lands once in each byte position.
+// The conversions work on 8-byte words or 16- and 32-byte blocks; every row is
+// read at every alignment within a block, so each CR lands once in each byte
+// position, on every path.
 struct WordCase {
   const char* name;
   std::string text;
@@ -123,12 +135,14 @@ TEST(TextInput, DropsEveryCrWhereverItStandsInAWord) {
       {"no CR at all", "a line of text that is longer than several words"},
       {"NUL bytes around CR", std::string("\0\r\0\0\r\r\0\0\0\0\0\0\0\r", 14)},
   };
-  for (const auto& row : cases) {
-    SCOPED_TRACE(row.name);
-    for (std::size_t shift = 0; shift < 8; ++shift) {
-      std::string raw = std::string(shift, 'x') + row.text;
-      StringInput in(raw);
-      EXPECT_EQ(readAll(in), withoutCarriageReturns(raw)) << "shift " << shift;
+  for (LineEndPath path : availablePaths()) {
+    for (const auto& row : cases) {
+      SCOPED_TRACE(testing::Message() << row.name << ", " << pathName(path));
+      for (std::size_t shift = 0; shift < 32; ++shift) {
+        std::string raw = std::string(shift, 'x') + row.text + row.text + row.text;
+        StringInput in(raw, 1 << 16, path);
+        EXPECT_EQ(readAll(in), withoutCarriageReturns(raw)) << "shift " << shift;
+      }
     }
   }
 }
@@ -145,33 +159,36 @@ TEST(TextOutput, WritesLfAsCrLfWhereverItStandsInAWord) {
       {"long lines across the buffer", std::string(3000, 'q') + "\n" + std::string(3000, 'r') + "\n"},
       {"no LF at all", "a line of text that is longer than several words"},
   };
-  for (const auto& row : cases) {
-    SCOPED_TRACE(row.name);
-    for (std::size_t shift = 0; shift < 8; ++shift) {
-      std::string text = std::string(shift, 'x') + row.text;
-      StringOutput out;
-      out.write(text);
-      EXPECT_EQ(out.text(), withCrLf(text)) << "shift " << shift;
+  for (LineEndPath path : availablePaths()) {
+    for (const auto& row : cases) {
+      SCOPED_TRACE(testing::Message() << row.name << ", " << pathName(path));
+      for (std::size_t shift = 0; shift < 32; ++shift) {
+        std::string text = std::string(shift, 'x') + row.text + row.text;
+        StringOutput out(path);
+        out.write(text);
+        EXPECT_EQ(out.text(), withCrLf(text)) << "shift " << shift;
+      }
     }
   }
 }
 
 TEST(TextOutput, FillsRunsOfOneByteNearTheBufferEnd) {
-  // The in-memory stream buffers 4096 bytes; a short fill writes a fixed-size
-  // piece, so it must neither run past the buffer nor leave stray bytes.
+  // The in-memory stream buffers 4096 bytes of text; a short fill writes a
+  // fixed-size piece, so it must neither run past the buffer nor leave stray
+  // bytes.
   struct FillCase {
     std::size_t before;  // bytes written first
     std::size_t count;
   };
   const FillCase cases[] = {
       {0, 0},    {0, 1},    {0, 16},   {0, 17},   {4079, 16}, {4080, 16}, {4081, 16},
-      {4090, 3}, {4094, 1}, {4094, 2}, {4095, 5}, {100, 5000}, {4000, 200},
+      {4090, 3}, {4094, 1}, {4094, 2}, {4095, 5}, {4096, 16}, {100, 5000}, {4000, 200},
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(testing::Message() << row.before << " then " << row.count);
     StringOutput out;
-    // put() flushes only when fewer than two bytes are free, so the prefix
-    // leaves the buffer exactly that full.
+    // put() flushes only when the buffer is full, so the prefix leaves it
+    // exactly that full.
     for (std::size_t i = 0; i < row.before; ++i) out.put('a');
     out.fill('\t', row.count);
     out.put('z');
@@ -181,12 +198,27 @@ TEST(TextOutput, FillsRunsOfOneByteNearTheBufferEnd) {
 
 TEST(CopyAll, PassesTextThroughBothStreams) {
   const std::string raw("a\r\nb\rc\n\x1A" "d", 9);
-  for (std::size_t chunk : {1u, 3u, 65536u}) {
-    SCOPED_TRACE(chunk);
-    StringInput in(raw, chunk);
-    StringOutput out;
-    copyAll(in, out);
-    EXPECT_EQ(out.text(), "a\r\nbc\r\n");
+  // Long enough that the bulk paths run, and more than the output buffer.
+  std::string lines;
+  while (lines.size() < 10000) lines += "\tx = f(a, b);\r\n\r\n// \x8d\r\x8a\n";
+  const std::string longRaw = lines + std::string("\x1A" "gone\r\n", 7);
+  std::string longCopied;
+  for (char c : lines) {
+    if (c == '\n') longCopied += '\r';
+    if (c != '\r') longCopied += c;
+  }
+  for (LineEndPath path : availablePaths()) {
+    for (std::size_t chunk : {1u, 3u, 4096u, 65536u}) {
+      SCOPED_TRACE(testing::Message() << chunk << ", " << pathName(path));
+      StringInput in(raw, chunk, path);
+      StringOutput out(path);
+      copyAll(in, out);
+      EXPECT_EQ(out.text(), "a\r\nbc\r\n");
+      StringInput longIn(longRaw, chunk, path);
+      StringOutput longOut(path);
+      copyAll(longIn, longOut);
+      EXPECT_EQ(longOut.text(), longCopied);
+    }
   }
 }
 
@@ -209,6 +241,40 @@ TEST(TextOutput, LargeWritesCrossBufferBoundaries) {
   std::string expected;
   for (int i = 0; i < 3; ++i) expected += std::string(10000, 'x') + "\r\n";
   EXPECT_EQ(out.text(), expected);
+}
+
+// An output whose destination takes a given number of writes, then fails.
+class FailingOutput final : public TextOutput {
+ public:
+  FailingOutput(std::size_t capacity, int goodWrites) : TextOutput(capacity), goodWrites_(goodWrites) {}
+  std::string written;
+  int writes = 0;
+
+ private:
+  bool writeRaw(const unsigned char* data, std::size_t size) override {
+    if (writes++ >= goodWrites_) return false;
+    written.append(reinterpret_cast<const char*>(data), size);
+    return true;
+  }
+  int goodWrites_;
+};
+
+TEST(TextOutput, AFailedWriteIsStickyAndNothingIsWrittenAfterIt) {
+  FailingOutput out(8, 1);
+  out.write("abc\ndef");
+  out.put('\n');  // the buffer of 8 is full, and nothing is written yet
+  EXPECT_EQ(out.writes, 0);
+  out.put('g');  // the full buffer goes out, with its CRs
+  EXPECT_EQ(out.written, "abc\r\ndef\r\n");
+  EXPECT_FALSE(out.failed());
+  out.write(std::string(20, 'x'));  // more than a buffer: the second write fails
+  EXPECT_TRUE(out.failed());
+  out.fill(' ', 40);
+  out.write("more\n");
+  out.flush();
+  EXPECT_TRUE(out.failed());
+  EXPECT_EQ(out.writes, 2);  // after the failure, no more writes are tried
+  EXPECT_EQ(out.written, "abc\r\ndef\r\n");
 }
 
 TEST(DosFileStreams, RoundTripThroughAFile) {

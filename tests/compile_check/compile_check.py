@@ -443,15 +443,30 @@ def main():
                     help="do not compare the preprocessed tokens")
     ap.add_argument("--min-headers", type=int, default=30,
                     help="fail when fewer headers compile unformatted")
+    ap.add_argument("--list", action="store_true",
+                    help="print the path of every header on this machine "
+                         "that would be checked, then the option sets, "
+                         "as lines \"header PATH\" and \"options ARGS\"; "
+                         "check nothing")
     args = ap.parse_args()
+
+    c = Lang("c", "gcc", ["-D_GNU_SOURCE"], ".c")
+    cxx = Lang("c++", "g++", ["-std=c++20"], ".cc")
+    if args.list:
+        for lang, table in ((c, C_HEADERS), (cxx, CXX_HEADERS)):
+            for name, _ in table:
+                path = resolve(lang, name)
+                if path is not None:
+                    print("header", path)
+        for opts in OPTION_SETS:
+            print("options", " ".join(opts))
+        return 0
 
     kivra = os.path.abspath(args.kivra)
     if not os.access(kivra, os.X_OK):
         sys.exit(f"compile check: no kivra at {kivra} (build it first)")
     started = time.time()
 
-    c = Lang("c", "gcc", ["-D_GNU_SOURCE"], ".c")
-    cxx = Lang("c++", "g++", ["-std=c++20"], ".cc")
     headers = []
     for lang, table in ((c, C_HEADERS), (cxx, CXX_HEADERS)):
         for name, driver in table:
