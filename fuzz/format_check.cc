@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <vector>
 
 #include "formatter/layout.h"
 #include "formatter/scanner.h"
 #include "fuzz/heap_meter.h"
+#include "fuzz/pp_tokens.h"
 #include "platform/text_stream.h"
 
 namespace kivra::fuzz {
@@ -248,6 +250,25 @@ std::string compareKeptBytes(std::string_view rawSource, std::string_view output
       return "without comments the bytes change order: from kept byte " + std::to_string(diff.first - a.begin()) +
              " on";
     }
+  }
+  return {};
+}
+
+std::string compareTokens(std::string_view source, std::string_view output) {
+  // A few tokens before the first difference and a few after, enough to find
+  // the place in the source.
+  constexpr std::size_t kBefore = 4;
+  constexpr std::size_t kAfter = 4;
+  for (Dialect dialect : {Dialect::kC, Dialect::kCxx}) {
+    std::vector<PpToken> before = readPpTokens(source, dialect);
+    std::vector<PpToken> after = readPpTokens(output, dialect);
+    if (before == after) continue;
+    auto diff = std::mismatch(before.begin(), before.end(), after.begin(), after.end());
+    auto k = static_cast<std::size_t>(diff.first - before.begin());
+    std::size_t from = k - std::min(k, kBefore);
+    return std::string("read as ") + (dialect == Dialect::kC ? "C" : "C++") + ", the tokens differ from token " +
+           std::to_string(k) + " on: source \"" + describePpTokens(before, from, k + kAfter) + "\", output \"" +
+           describePpTokens(after, from, k + kAfter) + "\"";
   }
   return {};
 }
