@@ -277,6 +277,7 @@ std::string checkFormatting(std::string_view data) {
   FormatterOptions options = takeOptions(data);
   std::string first = formatOnce(data, options);
   if (std::string failure = compareKeptBytes(data, first); !failure.empty()) return failure;
+  if (std::string failure = compareTokens(data, first); !failure.empty()) return failure;
   if (formatOnce(data, options) != first) return "formatting the same source twice gives different bytes";
   return formatSampled(data, options, first);
 }

@@ -89,7 +89,7 @@ TEST(CompareTokens, AllowsLayoutAndFindsWhatACompilerReadsDifferently) {
       {"C++ only: a suffix cut off", "x = \"a\"_s;", "x=\"a\" _s;",
        "read as C++, the tokens differ from token 2 on: source \"x = \"a\"_s ;\", output \"x = \"a\" _s ;\""},
       {"C only: \"<::\" split", "a<::b;", "a< ::b;",
-       "read as C, the tokens differ from token 1 on: source \"a <: : b ;\", output \"a < : : b\""},
+       "read as C, the tokens differ from token 1 on: source \"a <: : b ;\", output \"a < :: b ;\""},
   };
   for (const TokenCase& row : cases) {
     SCOPED_TRACE(row.name);

@@ -37,7 +37,7 @@ struct Punctuator {
 // Longest first, so that the first match is the longest one.
 constexpr Punctuator kPunctuators[] = {
     {"%:%:", false}, {"<=>", true}, {"->*", true}, {"...", false}, {"<<=", false}, {">>=", false},
-    {"::", true},    {".*", true},  {"->", false}, {"++", false},  {"--", false},  {"<<", false},
+    {"::", false},   {".*", true},  {"->", false}, {"++", false},  {"--", false},  {"<<", false},
     {">>", false},   {"<=", false}, {">=", false}, {"==", false},  {"!=", false},  {"&&", false},
     {"||", false},   {"*=", false}, {"/=", false}, {"%=", false},  {"+=", false},  {"-=", false},
     {"&=", false},   {"^=", false}, {"|=", false}, {"##", false},  {"<:", false},  {":>", false},
@@ -180,15 +180,13 @@ class Reader {
   static bool isStringPrefix(std::string_view word) {
     return word == "L" || word == "u" || word == "U" || word == "u8";
   }
-  bool isCharPrefix(std::string_view word) const {
-    return word == "L" || word == "u" || word == "U" || (cxx() && word == "u8");
-  }
+  static bool isCharPrefix(std::string_view word) { return isStringPrefix(word); }
   static bool isRawPrefix(std::string_view word) {
     return word == "R" || word == "LR" || word == "uR" || word == "UR" || word == "u8R";
   }
 
   // A pp-number: a digit (or "." and a digit), then digits, word characters,
-  // ".", a sign after e, E, p or P, and in C++ a "'" before a digit or letter.
+  // ".", a sign after e, E, p or P, and a "'" before a digit or letter.
   void readNumber() {
     std::size_t start = pos;
     pos += byte(pos) == '.' ? 2 : 1;
@@ -201,7 +199,7 @@ class Reader {
       } else if (pos < text.size() && (c == '.' || ((c == '+' || c == '-') && afterExponentLetter))) {
         afterExponentLetter = false;
         ++pos;
-      } else if (cxx() && c == '\'' && identifierPartLength(pos + 1) > 0) {
+      } else if (c == '\'' && identifierPartLength(pos + 1) > 0) {
         afterExponentLetter = false;
         ++pos;
       } else {

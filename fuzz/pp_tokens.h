@@ -12,10 +12,13 @@
 
 namespace kivra::fuzz {
 
-/// The two readings a formatted file must keep. kC reads as gcc's default
-/// C (gnu17): no digit separators, no user-defined literals, no "::", ".*",
-/// "->*" or "<=>", no u8 character literals, but raw strings. kCxx reads as
-/// C++20. Neither replaces trigraphs: gnu modes and C++17 and later do not.
+/// The two readings a formatted file must keep. kC reads as gcc reads C23
+/// (gnu23): digit separators, u8 character literals and "::", raw strings as
+/// an extension, but no user-defined literals, no ".*", "->*" or "<=>", and
+/// "<::" always as "<:" ":". kCxx reads as C++20. C17 would read a "'" after
+/// a digit as the start of a character literal, which only makes sense in
+/// code that no C17 compiler accepts, so that reading is left out. Neither
+/// reading replaces trigraphs: the gnu modes, C23 and C++17 do not.
 enum class Dialect : std::uint8_t { kC, kCxx };
 
 enum class PpKind : std::uint8_t {

@@ -95,11 +95,11 @@ TEST(ReadPpTokens, ReadsWordsNumbersAndPunctuators) {
       {"a number takes letters, UCNs and $ but not a dot's neighbour", "12_m .v x.5 1\\u00e9$",
        "12_m . v x .5 1\\u00e9$"},
       {"dots", "...5 ..5 . . .", "... 5 . .5 . . ."},
-      {"digit separators in C++ only", "1'000 0x1'F 0b1'0'1", "1 '000 0x1' F 0b1 '0' 1", "1'000 0x1'F 0b1'0'1"},
+      {"digit separators", "1'000 0x1'F 0b1'0'1 07'7 1'e+1", "1'000 0x1'F 0b1'0'1 07'7 1'e+1"},
       {"a separator needs a digit or letter after it", "1'+2'", "1 '+2'", "1 '+2'"},
       {"digraphs", "int a<:3:>; <% %>", "int a <: 3 :> ; <% %>"},
-      {"<:: in C and C++", "a<::b x<:::y z<::>", "a <: : b x <: : : y z <: :>", "a < :: b x <: :: y z <: :>"},
-      {"operators of C++ only", "a.*p a->*p a<=>b a::b", "a . * p a -> * p a <= > b a : : b",
+      {"<:: in C and C++", "a<::b x<:::y z<::>", "a <: : b x <: :: y z <: :>", "a < :: b x <: :: y z <: :>"},
+      {"operators of C++ only", "a.*p a->*p a<=>b a::b", "a . * p a -> * p a <= > b a :: b",
        "a .* p a ->* p a <=> b a :: b"},
       {"longest match", "a+++++b c<<=d e->f", "a ++ ++ + b c <<= d e -> f"},
   };
@@ -108,8 +108,7 @@ TEST(ReadPpTokens, ReadsWordsNumbersAndPunctuators) {
 
 TEST(ReadPpTokens, ReadsLiteralsWithPrefixesSuffixesAndRawStrings) {
   const ReadCase cases[] = {
-      {"prefixes", "L'a' u'b' U\"c\" u8\"d\" u8'e' L 'f'", "L'a' u'b' U\"c\" u8\"d\" u8 'e' L 'f'",
-       "L'a' u'b' U\"c\" u8\"d\" u8'e' L 'f'"},
+      {"prefixes", "L'a' u'b' U\"c\" u8\"d\" u8'e' L 'f'", "L'a' u'b' U\"c\" u8\"d\" u8'e' L 'f'"},
       {"suffixes in C++ only", "\"a\"_x 'b'_y \"c\"\\u00e9", "\"a\" _x 'b' _y \"c\" \\u00e9",
        "\"a\"_x 'b'_y \"c\"\\u00e9"},
       {"escaped quotes", "'\\'' \"a\\\"b\" '\\\\'", "'\\'' \"a\\\"b\" '\\\\'"},
