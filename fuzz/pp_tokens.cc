@@ -120,7 +120,15 @@ class Reader {
   unsigned char byte(std::size_t i) const { return i < text.size() ? static_cast<unsigned char>(text[i]) : 0; }
   bool cxx() const { return dialect == Dialect::kCxx; }
 
-  std::size_t lineEnd(std::size_t from) const { return std::min(text.find('\n', from), text.size()); }
+  // Where the line that holds from ends. Many raw strings or header names
+  // may stand on one line, so the last answer is kept.
+  std::size_t lineEnd(std::size_t from) {
+    if (from < lineSearchedFrom || from > lineFound) {
+      lineSearchedFrom = from;
+      lineFound = std::min(text.find('\n', from), text.size());
+    }
+    return lineFound;
+  }
 
   // The length of a universal character name at i, or 0.
   std::size_t ucnLength(std::size_t i) const {
@@ -260,9 +268,9 @@ class Reader {
       return;
     }
     std::string closing = ")" + delimiter + "\"";
-    std::size_t found = dos.find(closing, d + 1);
+    std::size_t found = std::string_view(dos).substr(0, limit).find(closing, d + 1);
     std::string prefix = text.substr(start, quote - start);
-    if (found == std::string::npos || found + closing.size() > limit) {
+    if (found == std::string_view::npos) {
       emit(PpKind::kUnterminated, prefix + dos.substr(origin[quote], limit - origin[quote]));
       pos = static_cast<std::size_t>(std::lower_bound(origin.begin(), origin.end(), limit) - origin.begin());
       return;
@@ -284,8 +292,8 @@ class Reader {
   void readHeaderName() {
     std::size_t start = pos;
     if (text[pos] == '<') {
-      std::size_t close = text.find('>', pos + 1);
-      if (close >= lineEnd(pos)) {
+      std::size_t close = std::string_view(text).substr(0, lineEnd(pos)).find('>', pos + 1);
+      if (close == std::string_view::npos) {
         // No file name: gcc reads the "<" alone and goes on after it.
         ++pos;
         emit(PpKind::kPunctuator, "<");
@@ -391,6 +399,8 @@ class Reader {
   std::vector<std::size_t> origin;  // text[i] is dos[origin[i]]; one more entry for the end
   std::size_t pos = 0;
   std::vector<PpToken> tokens;
+  std::size_t lineSearchedFrom = 1;  // no line end in [lineSearchedFrom, lineFound)
+  std::size_t lineFound = 0;
 
   bool atLineStart = true;  // no token yet on this line: a "#" here opens a directive
   bool inDirective = false;
