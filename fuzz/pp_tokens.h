@@ -45,7 +45,12 @@ struct PpToken {
 /// The preprocessing tokens of source bytes read as a DOS text file: nothing
 /// after the first Ctrl-Z, every CR dropped; then backslash-newlines are
 /// removed, comments count as white space, and line ends count only where
-/// they close a directive line.
+/// they close a directive line. The lines of a group that is skipped (#if 0)
+/// are read like any other: a compiler reads them too, for the comments,
+/// literals and directives that decide where the group ends (gcc even forms
+/// header names there), so their tokens count, while their spacing and line
+/// breaks are as free as elsewhere although the formatter copies those lines
+/// as they are.
 std::vector<PpToken> readPpTokens(std::string_view source, Dialect dialect);
 
 /// One token as a failure message or a test shows it: its text, with

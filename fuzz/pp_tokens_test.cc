@@ -78,6 +78,8 @@ TEST(ReadPpTokens, FindsDirectiveLinesAndWhatTheirNamesAsk) {
        "[[# error don 't define X:cut ]] int c = 'a   b' ;"},
       {"text in #if 0 is read like any other", "#if 0\nThis isn't code; int x; #endif\n#endif",
        "[[# if 0 ]] This isn 't code; int x; #endif:cut [[# endif ]]"},
+      {"a header name in a skipped group", "#if 0\n#include <a/*b>\n#endif\n*/",
+       "[[# if 0 ]] [[# include <a/*b>:header ]] [[# endif ]] * /"},
   };
   for (const ReadCase& row : cases) expectReadings(row);
 }
