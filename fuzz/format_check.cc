@@ -254,6 +254,24 @@ std::string compareKeptBytes(std::string_view rawSource, std::string_view output
   return {};
 }
 
+namespace {
+
+// The tokens around a difference, each cut to its ends when it is long (a
+// fuzz input may hold a word or a literal of kilobytes).
+std::string describeAround(const std::vector<PpToken>& tokens, std::size_t from, std::size_t to) {
+  constexpr std::size_t kEnds = 24;
+  std::string shown;
+  for (std::size_t i = from; i < std::min(to, tokens.size()); ++i) {
+    std::string one = describePpToken(tokens[i]);
+    if (one.size() > 3 * kEnds) one = one.substr(0, kEnds) + "..." + one.substr(one.size() - kEnds);
+    if (!shown.empty()) shown += ' ';
+    shown += one;
+  }
+  return shown;
+}
+
+}  // namespace
+
 std::string compareTokens(std::string_view source, std::string_view output) {
   // A few tokens before the first difference and a few after, enough to find
   // the place in the source.
@@ -267,8 +285,8 @@ std::string compareTokens(std::string_view source, std::string_view output) {
     auto k = static_cast<std::size_t>(diff.first - before.begin());
     std::size_t from = k - std::min(k, kBefore);
     return std::string("read as ") + (dialect == Dialect::kC ? "C" : "C++") + ", the tokens differ from token " +
-           std::to_string(k) + " on: source \"" + describePpTokens(before, from, k + kAfter) + "\", output \"" +
-           describePpTokens(after, from, k + kAfter) + "\"";
+           std::to_string(k) + " on: source \"" + describeAround(before, from, k + kAfter) + "\", output \"" +
+           describeAround(after, from, k + kAfter) + "\"";
   }
   return {};
 }
