@@ -7,3 +7,13 @@ int z[2];
 int g(int a, int b) { return a + b; }
 int h(void) { return OPEN_CALL 2) + y + z OPEN_INDEX]; }
 _Static_assert(sizeof y == sizeof(int) && sizeof z == 2 * sizeof(int), "declared");
+/* A group opened in code may close on a directive line; the rest of that
+   line stays in the directive. */
+int k(int a)
+{
+	int b = 0;
+	if (a
+#define CLOSE ) b = 2;
+	CLOSE
+	return b;
+}
