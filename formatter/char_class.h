@@ -31,6 +31,10 @@ constexpr std::array<std::uint8_t, 257> makeCharClasses() {
   word('A', 'Z');
   word('a', 'z');
   word('_', '_');
+  // "$" and the bytes 0x80..0xFF (the letters of code page 866 or UTF-8) are
+  // identifier characters to C compilers: a name holding them is one word.
+  word('$', '$');
+  word(0x80, 0xFF);
   table['.'] |= kWordPart;  // goes on inside a word, never begins one
   for (int c = 33; c <= 39; ++c) table[static_cast<std::size_t>(c)] |= kGroupOperator;
   for (int c = 42; c <= 47; ++c) table[static_cast<std::size_t>(c)] |= kGroupOperator;
@@ -40,16 +44,34 @@ constexpr std::array<std::uint8_t, 257> makeCharClasses() {
   for (int c = 0; c < 256; ++c) {
     auto& bits = table[static_cast<std::size_t>(c)];
     if ((bits & kSpace) && c != '\n') bits |= kLineSpace;
+    // A "<" may begin a header name (in __has_include).
     bool special = (bits & (kSpace | kQuote)) || c == '/' || c == '\\' || c == '(' || c == '[' || c == ')' ||
-                   c == ']' || c == '=';
+                   c == ']' || c == '=' || c == '<';
     if (!special) bits |= kGroupPlain;
   }
-  return table;  // 0x80..0xFF keep no class: code page 866 letters are not words
+  return table;
 }
 inline constexpr auto charClasses = makeCharClasses();
 static_assert(platform::kEndOfInput == 256);
 
 inline bool hasClass(int c, CharClass cls) { return (charClasses[static_cast<std::size_t>(c)] & cls) != 0; }
+
+inline bool isDigit(int c) { return c >= '0' && c <= '9'; }
+
+/// Whether the last C token of a word (names, numbers and the dots between
+/// them, as the scanner returns them) is a number. A word that begins with a
+/// digit is one number; in "a.5" a number begins at the "." before the digit
+/// and takes the rest, for a number runs on over every word character.
+inline bool wordEndsInNumber(std::string_view word) {
+  if (word.empty()) return false;
+  if (isDigit(static_cast<unsigned char>(word[0]))) return true;
+  for (std::size_t dot = word.find('.'); dot != word.npos; dot = word.find('.', dot + 1)) {
+    std::size_t next = dot + 1;
+    while (next + 1 < word.size() && word[next] == '\\' && word[next + 1] == '\n') next += 2;  // continuations
+    if (next < word.size() && isDigit(static_cast<unsigned char>(word[next]))) return true;
+  }
+  return false;
+}
 
 /// Words that open a statement header; searched as written, case counts.
 inline constexpr std::array<std::string_view, 8> keywordTable = {

@@ -10,12 +10,12 @@ using platform::toInt16;
 
 namespace {
 
-constexpr bool isDigit(int c) { return c >= '0' && c <= '9'; }
+constexpr bool isDigitByte(int c) { return c >= '0' && c <= '9'; }
 
 // Characters a C compiler reads into one name or number, taken widely: "$"
 // and bytes 0x80..0xFF too, which some compilers accept in names.
 constexpr bool isIdentifierChar(int c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || isDigit(c) || c == '_' || c == '$' || c >= 0x80;
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || isDigitByte(c) || c == '_' || c == '$' || c >= 0x80;
 }
 
 constexpr bool isOneOf(int c, std::string_view set) { return c >= 0 && c < 0x80 && set.find(static_cast<char>(c)) != set.npos; }
@@ -24,7 +24,7 @@ constexpr bool isOneOf(int c, std::string_view set) { return c >= 0 && c < 0x80 
 // tokens meet at other bytes, and the table lets them pass at once.
 constexpr std::array<bool, 256> makeJoinable() {
   std::array<bool, 256> table{};
-  for (int c = 0; c < 256; ++c) table[static_cast<std::size_t>(c)] = isIdentifierChar(c) || isOneOf(c, "+-&|<>#/*%^=!:");
+  for (int c = 0; c < 256; ++c) table[static_cast<std::size_t>(c)] = isIdentifierChar(c) || isOneOf(c, "+-&|<>#/*%^=!:.\\");
   return table;
 }
 constexpr auto kJoinable = makeJoinable();
@@ -39,37 +39,6 @@ std::int16_t formatFile(platform::TextInput& in, platform::TextOutput& out, cons
   return 1;
 }
 
-void LayoutEngine::emit(int c) {
-  out.put(c);
-  lastByte = c;
-  afterExponentWord = false;
-}
-
-void LayoutEngine::emitText(std::string_view text) {
-  if (text.empty()) return;
-  out.write(text);
-  lastByte = static_cast<unsigned char>(text.back());
-  afterExponentWord = false;
-}
-
-void LayoutEngine::emitSpaces(std::size_t n) {
-  if (n == 0) return;
-  out.fill(' ', n);
-  lastByte = ' ';
-  afterExponentWord = false;
-}
-
-void LayoutEngine::put(int c) {
-  emit(c);
-  outColumn = toInt16(outColumn + 1);
-}
-
-void LayoutEngine::putText(std::string_view text) {
-  emitText(text);
-  // Every character counts one column, a TAB or line feed inside a token too.
-  outColumn = toInt16(outColumn + static_cast<long long>(text.size()));
-}
-
 void LayoutEngine::putSpaces(std::int16_t untilColumn) {
   if (outColumn >= untilColumn) return;
   emitSpaces(static_cast<std::size_t>(untilColumn - outColumn));
@@ -81,32 +50,54 @@ void LayoutEngine::writeIndentUnits(int units) {
   const auto n = static_cast<std::size_t>(units);
   if (options.indentSpaces == 0) {
     out.fill('\t', n);
+    prevByte = n > 1 ? '\t' : lastByte;
     lastByte = '\t';
     // A TAB counts tabWidth wherever it stands: there are no tab stops.
     outColumn = toInt16(outColumn + static_cast<long long>(units) * options.tabWidth);
   } else {
     out.fill(' ', n * static_cast<std::size_t>(options.indentSpaces));
+    prevByte = n * static_cast<std::size_t>(options.indentSpaces) > 1 ? ' ' : lastByte;
     lastByte = ' ';
     outColumn = toInt16(outColumn + static_cast<long long>(units) * options.indentSpaces);
   }
-  afterExponentWord = false;
+  afterNumber = false;
+  afterExponent = false;
 }
 
 bool LayoutEngine::wouldJoin(int next) const {
   const int last = lastByte;
   if (!kJoinable[static_cast<std::size_t>(last & 0xFF)] || !kJoinable[static_cast<std::size_t>(next & 0xFF)]) return false;
-  if (last == next && isOneOf(last, "+-&|<>#/")) return true;  // ++ -- && || << >> ## //
+  if (isIdentifierChar(last)) {
+    if (isIdentifierChar(next)) return true;
+    // A number takes in a "." that touches it (12_m .v is no 12_m.v), and
+    // an exponent its sign (1e -5 is not 1e-5).
+    if (next == '.') return afterNumber;
+    return afterExponent && (next == '+' || next == '-');
+  }
+  if (last == next && isOneOf(last, "+-&|<>#/.")) return true;  // ++ -- && || << >> ## // and the dots of ...
   if ((last == '-' && next == '>') || (last == '/' && next == '*') || (last == '*' && next == '/')) return true;
   // ": ::f()" is no ":::", and "< ::x" no digraph "<:" ("[").
   if ((last == ':' && next == ':') || (last == '<' && (next == ':' || next == '%')) ||
       (last == '%' && (next == '>' || next == ':')) || (last == ':' && next == '>'))
     return true;
   if (next == '=' && isOneOf(last, "+-*/%&|^<>=!")) return true;
-  if (isIdentifierChar(last) && isIdentifierChar(next)) return true;
-  return afterExponentWord && (next == '+' || next == '-');  // 1e -5 is not 1e-5
+  // ". *" is no ".*", and ". 5" no number .5.
+  if (last == '.' && (next == '*' || isDigitByte(next))) return true;
+  // Operators of three bytes: "-> *" is no "->*", "<= >" no "<=>", "%: %:" no "%:%:" ("##").
+  if ((prevByte == '-' && last == '>' && next == '*') || (prevByte == '<' && last == '=' && next == '>') ||
+      (prevByte == '%' && last == ':' && next == '%'))
+    return true;
+  // A backslash before a name would make a universal character name of it.
+  return last == '\\' && (next == 'u' || next == 'U');
 }
 
 void LayoutEngine::writeText(std::string_view text, bool spaceBefore, bool dropIndent, bool forceSpace) {
+  // Nothing may follow a literal that its line end cut short on that line:
+  // a compiler would read it into the literal.
+  if (lineMustEnd && !text.empty()) {
+    emit('\n');
+    outColumn = 0;
+  }
   if (pendingIndent && !dropIndent) writeIndentUnits(1);
   pendingIndent = false;
   // Tokens go out back to back; where the source kept two apart and C would
@@ -115,14 +106,17 @@ void LayoutEngine::writeText(std::string_view text, bool spaceBefore, bool dropI
                         (spaceBefore && wouldJoin(static_cast<unsigned char>(text.front())))))
     put(' ');
   putText(text);
-  if (!text.empty()) {
-    int first = static_cast<unsigned char>(text.front());
-    int final = static_cast<unsigned char>(text.back());
-    afterExponentWord = isDigit(first) && isOneOf(final, "eEpP");
-  }
 }
 
-void LayoutEngine::writeToken(bool dropIndent) { writeText(state.tokenText, state.spaceBefore, dropIndent, false); }
+void LayoutEngine::writeToken(bool dropIndent) {
+  writeText(state.tokenText, state.spaceBefore, dropIndent, false);
+  if (state.openLiteral) lineMustEnd = true;
+  if (state.number) {
+    afterNumber = true;
+    char last = state.tokenText.back();
+    afterExponent = last == 'e' || last == 'E' || last == 'p' || last == 'P';
+  }
+}
 
 void LayoutEngine::breakLine(std::int16_t levels, std::int16_t sameLine) {
   if (!state.pendingComments.empty()) writeComment();
@@ -140,6 +134,13 @@ void LayoutEngine::lineEnd(std::int16_t levels, std::int16_t sameLine) {
 }
 
 void LayoutEngine::writeComment() {
+  // A comment goes on a line of its own after a literal that its line end cut
+  // short, and after a backslash-newline: there it would continue the line
+  // before and could join its last byte ("/" and "/*" make "//*").
+  if (lineMustEnd || (prevByte == '\\' && lastByte == '\n')) {
+    emit('\n');
+    outColumn = 0;
+  }
   const PendingComments& comments = state.pendingComments;
   for (std::size_t i = 0; i < comments.size(); ++i) {
     // A "//" comment runs to the end of its output line: whatever follows it
@@ -186,6 +187,7 @@ void LayoutEngine::fillWords(std::string_view text, CommentKind kind) {
   // Words are runs of anything but space and TAB; exactly one separator after
   // each word is consumed, so k separators in a row leave k - 1 empty words.
   bool freshLine = true;
+  const bool continued = text.find('\n') != text.npos;
   std::size_t pos = 0;
   while (pos < text.size()) {
     std::size_t end = pos;
@@ -197,6 +199,11 @@ void LayoutEngine::fillWords(std::string_view text, CommentKind kind) {
       freshLine = true;
     }
     putText(word);
+    // A backslash-newline continues the comment on the next line, where the
+    // column starts again.
+    if (continued) {
+      if (std::size_t lineEnd = word.rfind('\n'); lineEnd != word.npos) outColumn = toInt16(word.size() - lineEnd - 1);
+    }
     put(' ');
     freshLine = false;
     pos = end == text.size() ? end : end + 1;
@@ -218,8 +225,25 @@ void LayoutEngine::run() {
 }
 
 void LayoutEngine::dispatch(TokenKind kind, LoopState& s) {
-  // A "#" that begins its source line opens a directive.
-  if (!directive.active && kind == TK_OTHER && state.firstOnLine && state.tokenText == "#") directive = {true, 0, false};
+  if (state.verbatim) {
+    onVerbatim(s);
+    return;
+  }
+  if (!directive.active && state.directiveStart) {
+    directive = {true, 0, false};
+    // Block comments before the "#" on its line stay before it: moved to the
+    // end of the directive they would become part of a macro or a message.
+    // A "//" comment waiting from an earlier line keeps waiting for the
+    // directive's line end.
+    const PendingComments& comments = state.pendingComments;
+    bool onlyBlocks = !comments.empty();
+    for (std::size_t i = 0; i < comments.size(); ++i) onlyBlocks = onlyBlocks && comments[i].commentKind == COMMENT_BLOCK;
+    if (onlyBlocks) {
+      if (pendingIndent) writeIndentUnits(1);
+      pendingIndent = false;
+      writeComment();
+    }
+  }
   if (directive.active) {
     onDirectiveToken(kind, s);
     return;
@@ -232,6 +256,10 @@ void LayoutEngine::dispatch(TokenKind kind, LoopState& s) {
     case TK_WORD: onWord(s); break;
     case TK_NEWLINE: onNewline(s, false); break;
     default:
+      if (kind == TK_OTHER && state.tokenText.size() == 1 && state.tokenText[0] == '\\') {
+        onBackslash(s);
+        break;
+      }
       s.lineBroken = false;
       writeToken(false);
       break;
@@ -366,14 +394,16 @@ void LayoutEngine::onDirectiveToken(TokenKind kind, LoopState& s) {
     default:
       break;
   }
+  // "#define N (1)" is an object-like macro, "#define N(1)" a function-like
+  // one; and C99 wants white space after the name of an object-like macro
+  // whatever follows it ("#define NEG - 1", "#define CLOSE )").
+  if (directive.tokens == 4 && directive.isDefine && state.spaceBefore && !pendingIndent &&
+      lastByte != '\n' && lastByte != ' ')
+    put(' ');
   if (kind == TK_OTHER && state.tokenText == "\\") {
     onBackslash(s);
     return;
   }
-  // "#define N (1)" is an object-like macro, "#define N(1)" a function-like one.
-  if (directive.tokens == 4 && directive.isDefine && kind == TK_GROUP && state.spaceBefore && !pendingIndent &&
-      lastByte != '\n')
-    put(' ');
   s.lineBroken = false;
   writeToken(false);
 }
@@ -387,8 +417,10 @@ void LayoutEngine::onBackslash(LoopState& s) {
     handBack(next);
     return;
   }
-  // A continuation: the directive goes on on the next line. What the source
-  // had around the "\" decides whether the two lines' tokens stay apart.
+  // A continuation: a compiler joins the two lines before it reads tokens,
+  // so it stays as it is, nothing is written after the backslash, and the
+  // line it continues is neither indented nor joined, except where the
+  // source had white space on either side of it.
   TokenKind following = readAhead();
   if (spacedBefore || state.spaceBefore) {
     writeText("\\", false, false, true);
@@ -397,8 +429,22 @@ void LayoutEngine::onBackslash(LoopState& s) {
     writeText("\\", false, false, false);
     lineEnd(0, 0);
   }
-  // Comments stay pending until the directive ends, so the "\" stays last.
+  s.lineBroken = true;
+  // Comments stay pending, so the "\\" stays last on its line.
   handBack(following);
+}
+
+void LayoutEngine::onVerbatim(LoopState& s) {
+  // The lines of a group that "#if 0" turns off go out as they stand, after
+  // the comments of the "#if 0" line; the #else, #elif or #endif line that
+  // ends the group goes on as a directive.
+  if (!state.pendingComments.empty()) writeComment();
+  pendingIndent = false;
+  const std::string& text = state.tokenText;
+  emitText(text);
+  outColumn = toInt16(static_cast<long long>(text.size() - text.rfind('\n') - 1));
+  directive = {true, 2, false};
+  s.lineBroken = false;
 }
 
 }  // namespace kivra

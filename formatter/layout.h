@@ -6,6 +6,7 @@
 
 #include "formatter/scanner.h"
 #include "formatter/token.h"
+#include "platform/conversions.h"
 #include "platform/text_stream.h"
 
 namespace kivra {
@@ -60,6 +61,7 @@ class LayoutEngine {
   void onNewline(LoopState& s, bool endsDirective);
   void onDirectiveToken(TokenKind kind, LoopState& s);
   void onBackslash(LoopState& s);
+  void onVerbatim(LoopState& s);
 
   TokenKind readAhead() { return scanner.nextToken(); }
   void handBack(TokenKind kind) { state.pushedToken = kind; }
@@ -69,13 +71,41 @@ class LayoutEngine {
   void writeText(std::string_view text, bool spaceBefore, bool dropIndent, bool forceSpace);
   bool wouldJoin(int next) const;
 
-  // Every byte goes out through these, so lastByte is always the last byte
-  // written and outColumn moves only where the callers say.
-  void emit(int c);
-  void emitText(std::string_view text);
-  void emitSpaces(std::size_t n);
-  void put(int c);
-  void putText(std::string_view text);
+  // Every byte goes out through these, so lastByte and prevByte are always
+  // the last two bytes written and outColumn moves only where the callers say.
+  void emit(int c) {
+    out.put(c);
+    prevByte = lastByte;
+    lastByte = c;
+    afterNumber = false;
+    afterExponent = false;
+    if (c == '\n') lineMustEnd = false;
+  }
+  void emitText(std::string_view text) {
+    if (text.empty()) return;
+    out.write(text);
+    prevByte = text.size() > 1 ? static_cast<unsigned char>(text[text.size() - 2]) : lastByte;
+    lastByte = static_cast<unsigned char>(text.back());
+    afterNumber = false;
+    afterExponent = false;
+  }
+  void emitSpaces(std::size_t n) {
+    if (n == 0) return;
+    out.fill(' ', n);
+    prevByte = n > 1 ? ' ' : lastByte;
+    lastByte = ' ';
+    afterNumber = false;
+    afterExponent = false;
+  }
+  void put(int c) {
+    emit(c);
+    outColumn = platform::toInt16(outColumn + 1);
+  }
+  void putText(std::string_view text) {
+    emitText(text);
+    // Every character counts one column, a TAB or line feed inside a token too.
+    outColumn = platform::toInt16(outColumn + static_cast<long long>(text.size()));
+  }
   void putSpaces(std::int16_t untilColumn);
   void writeIndentUnits(int units);
   void writeOneComment(const PendingComment& comment);
@@ -88,7 +118,10 @@ class LayoutEngine {
   const FormatterOptions& options;
   Directive directive;
   int lastByte = '\n';            // the output starts like a fresh line
-  bool afterExponentWord = false;  // the last bytes written are a number like 1e or 0x1p
+  int prevByte = '\n';            // the byte before lastByte
+  bool afterNumber = false;        // the last bytes written end a number (1, 0x1p, 12_m)
+  bool afterExponent = false;      // ... that ends in an exponent's letter (1e, 0x1p, 0xFE)
+  bool lineMustEnd = false;        // a literal that its line end cut short was written last
 };
 
 }  // namespace kivra

@@ -189,7 +189,7 @@ TEST(Layout, DirectivesStayOneLine) {
        "f()\n{\n\t#define X a \\\n\tb\n\tx;\n}\n"},
       {"comments wait for the end of the directive", "#define A /* a */ \\\n 1\n",
        "#define A \\\n1/* a */\n"},
-      {"a backslash with white space before the line end", "#define A \\ \nb;\n", "#define A\\\nb;\n"},
+      {"a backslash with white space before the line end", "#define A \\ \nb;\n", "#define A \\\nb;\n"},
       {"a // comment inside brackets keeps the rest of the group", "f(a, // first\n   b);\n",
        "f(a, // first\nb);\n"},
       {"continuation inside brackets", "#if (A || \\\n    B)\n#endif\n", "#if (A || \\\n B)\n#endif\n"},

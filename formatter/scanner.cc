@@ -7,17 +7,34 @@ namespace kivra {
 namespace {
 
 bool isSpace(int c) { return hasClass(c, kSpace); }
-bool isDigit(int c) { return c >= '0' && c <= '9'; }
 // What may follow the apostrophe of a digit separator, as in 1'000.
 bool continuesNumber(int c) { return hasClass(c, kWordStart); }
 
-// Whether the word characters at the end of text begin with a digit: then an
-// apostrophe there separates digits (0xFF'FF) instead of opening a literal.
-bool endsInNumber(const std::string& text) {
-  std::size_t start = text.size();
-  while (start > 0 && hasClass(static_cast<unsigned char>(text[start - 1]), kWordPart)) --start;
-  return start < text.size() && isDigit(static_cast<unsigned char>(text[start]));
+void appendSplices(std::string& text, int n) {
+  for (; n > 0; --n) text += "\\\n";
 }
+
+// The word at the end of text: word characters, with the digit separators and
+// line continuations between them.
+std::string_view trailingWord(std::string_view text) {
+  std::size_t start = text.size();
+  for (;;) {
+    if (start > 0 && hasClass(static_cast<unsigned char>(text[start - 1]), kWordPart)) {
+      --start;
+    } else if (start > 1 && start < text.size() && text[start - 1] == '\'' &&
+               hasClass(static_cast<unsigned char>(text[start - 2]), kWordPart)) {
+      --start;
+    } else if (start > 1 && text[start - 1] == '\n' && text[start - 2] == '\\') {
+      start -= 2;
+    } else {
+      return text.substr(start);
+    }
+  }
+}
+
+// Whether the word at the end of text is a number: then an apostrophe there
+// separates digits (0xFF'FF) instead of opening a literal.
+bool endsInNumber(std::string_view text) { return wordEndsInNumber(trailingWord(text)); }
 
 // Appends the longest run of buffered bytes of class cls to text and takes
 // them; the byte after the run, if any, is then the next one get() returns.
@@ -30,32 +47,77 @@ std::string_view takeRun(platform::TextInput& in, CharClass cls) {
   return buffered.substr(0, n);
 }
 
-// Appends a block comment's text after its "/*" up to and including the
-// closing "*/"; false when the input ends first. The "*" of the opening does
-// not count toward the closing, so "/*/" is no whole comment.
+// Whether text, which ends in "/", ends in the closing "*/" of a block comment
+// whose body began at bodyStart. A compiler joins continued lines first, so
+// the "*" and the "/" may stand on either side of backslash-newlines; the "*"
+// of the opening does not count, so "/*/" is no whole comment.
+bool closesComment(const std::string& text, std::size_t bodyStart) {
+  std::size_t slash = text.size() - 1;
+  while (slash >= bodyStart + 2 && text[slash - 1] == '\n' && text[slash - 2] == '\\') slash -= 2;
+  return slash > bodyStart && text[slash - 1] == '*';
+}
+
+// Appends a block comment's text after its opening up to and including the
+// closing "*/"; false when the input ends first.
 bool appendCommentBody(platform::TextInput& in, std::string& text) {
-  int previous = 0;
+  const std::size_t bodyStart = text.size();
   for (;;) {
     std::string_view buffered = in.buffered();
-    for (std::size_t from = 0;;) {
-      std::size_t slash = buffered.find('/', from);
-      if (slash == std::string_view::npos) break;
-      int before = slash > 0 ? static_cast<unsigned char>(buffered[slash - 1]) : previous;
-      if (before == '*') {
-        text.append(buffered.data(), slash + 1);
-        in.skip(slash + 1);
+    std::size_t from = 0;
+    for (std::size_t slash; (slash = buffered.find('/', from)) != std::string_view::npos;) {
+      text.append(buffered.data() + from, slash + 1 - from);
+      from = slash + 1;
+      if (closesComment(text, bodyStart)) {
+        in.skip(from);
         return true;
       }
-      from = slash + 1;
     }
-    text.append(buffered);
+    text.append(buffered.data() + from, buffered.size() - from);
     in.skip(buffered.size());
-    if (!buffered.empty()) previous = static_cast<unsigned char>(buffered.back());
     int c = in.get();
     if (in.atEnd()) return false;
     text += static_cast<char>(c);
-    if (previous == '*' && c == '/') return true;
-    previous = c;
+    if (c == '/' && closesComment(text, bodyStart)) return true;
+  }
+}
+
+// Appends a "//" comment's text after its opening up to the first line end
+// that no backslash continues; that line end is taken and not appended.
+// False when the input ends first.
+bool appendLineCommentBody(platform::TextInput& in, std::string& text) {
+  for (;;) {
+    std::string_view buffered = in.buffered();
+    std::size_t n = buffered.find('\n');
+    if (n != std::string_view::npos) {
+      text.append(buffered.data(), n);
+      in.skip(n + 1);
+      if (text.back() != '\\') return true;
+      text += '\n';  // continued: the next line is comment too
+      continue;
+    }
+    text.append(buffered);
+    in.skip(buffered.size());
+    int c = in.get();
+    if (in.atEnd()) return false;
+    if (c == '\n' && text.back() != '\\') return true;
+    text += static_cast<char>(c);
+  }
+}
+
+// Appends a header name after its "<" up to and including the ">": between
+// them stands a file name, in which "//" and "/*" begin no comment. False
+// when the line ends first; its line end is not taken.
+bool copyHeaderName(platform::TextInput& in, std::string& text) {
+  for (;;) {
+    int c = in.get();
+    if (in.atEnd()) return false;
+    if (c == '\n') {
+      in.unget(c);
+      return false;
+    }
+    text += static_cast<char>(c);
+    if (c == '>') return true;
+    if (c == '\\' && in.peek() == '\n') text += static_cast<char>(in.get());
   }
 }
 
@@ -65,27 +127,32 @@ bool isRawPrefix(std::string_view word) {
 }
 
 // Whether the word characters at the end of text are a raw-string prefix.
-bool endsInRawPrefix(const std::string& text) {
-  std::size_t start = text.size();
-  while (start > 0 && hasClass(static_cast<unsigned char>(text[start - 1]), kWordPart)) --start;
-  return isRawPrefix(std::string_view(text).substr(start));
-}
+bool endsInRawPrefix(std::string_view text) { return isRawPrefix(trailingWord(text)); }
 
-// The rest of a quoted literal after its opening quote.
-void copyLiteralRest(std::string& text, platform::TextInput& in, int quote) {
+// The rest of a quoted literal after its opening quote; false when its line
+// end (not taken) or the end of input cut it short.
+bool copyLiteralRest(std::string& text, platform::TextInput& in, int quote) {
   for (;;) {
     std::string_view buffered = in.buffered();
     std::size_t n = 0;
-    while (n < buffered.size() && buffered[n] != static_cast<char>(quote) && buffered[n] != '\\') ++n;
+    while (n < buffered.size() && buffered[n] != static_cast<char>(quote) && buffered[n] != '\\' &&
+           buffered[n] != '\n')
+      ++n;
     text.append(buffered.data(), n);
     in.skip(n);
     int c = in.get();
-    if (in.atEnd()) return;
+    if (in.atEnd()) return false;
+    if (c == '\n') {
+      in.unget(c);
+      return false;
+    }
     text += static_cast<char>(c);
-    if (c == quote) return;
+    if (c == quote) return true;
     if (c == '\\') {
+      // The escaped byte: a quote, a backslash, or a line end that the
+      // backslash continues.
       c = in.get();
-      if (in.atEnd()) return;
+      if (in.atEnd()) return false;
       text += static_cast<char>(c);
     }
   }
@@ -94,7 +161,7 @@ void copyLiteralRest(std::string& text, platform::TextInput& in, int quote) {
 // A raw string literal, read from its opening quote: nothing inside it is an
 // escape, and it runs to ")delimiter" and a quote. Taken for an ordinary
 // literal, a quote or apostrophe inside it would unbalance the rest of the file.
-void copyRawLiteral(std::string& text, platform::TextInput& in) {
+bool copyRawLiteral(std::string& text, platform::TextInput& in) {
   constexpr std::size_t kMaxDelimiter = 16;
   text += static_cast<char>(in.get());
   std::string delimiter;
@@ -102,15 +169,14 @@ void copyRawLiteral(std::string& text, platform::TextInput& in) {
     int c = in.get();
     if (in.atEnd()) {
       text += delimiter;  // cut short by the end: nothing read may be lost
-      return;
+      return false;
     }
     if (c == '(') break;
     if (delimiter.size() == kMaxDelimiter || isSpace(c) || c == ')' || c == '\\' || c == '"') {
       // No raw string after all: the rest is read as an ordinary literal.
       text += delimiter;
       in.unget(c);
-      copyLiteralRest(text, in, '"');
-      return;
+      return copyLiteralRest(text, in, '"');
     }
     delimiter += static_cast<char>(c);
   }
@@ -120,30 +186,178 @@ void copyRawLiteral(std::string& text, platform::TextInput& in) {
   const std::size_t bodyStart = text.size();
   for (;;) {
     int c = in.get();
-    if (in.atEnd()) return;
+    if (in.atEnd()) return false;
     text += static_cast<char>(c);
     if (c == '"' && text.size() - bodyStart >= closing.size() &&
         text.compare(text.size() - closing.size(), closing.size(), closing) == 0)
-      return;
+      return true;
   }
+}
+
+// Whether a "<" that follows text in a group begins a header name: it stands
+// right inside the parenthesis of __has_include or __has_include_next (the
+// group's own one when the group follows such a word).
+bool headerNameHere(std::string_view text, bool groupFollowsHasInclude) {
+  std::size_t i = text.size();
+  while (i > 0 && text[i - 1] == ' ') --i;
+  if (i == 0 || text[i - 1] != '(') return false;
+  if (--i == 0) return groupFollowsHasInclude;
+  while (i > 0 && text[i - 1] == ' ') --i;
+  std::size_t end = i;
+  while (i > 0 && hasClass(static_cast<unsigned char>(text[i - 1]), kWordPart)) --i;
+  std::string_view word = text.substr(i, end - i);
+  return word == "__has_include" || word == "__has_include_next";
 }
 
 }  // namespace
 
-void copyLiteral(std::string& text, platform::TextInput& in) {
+bool copyLiteral(std::string& text, platform::TextInput& in) {
   const int quote = in.get();
   text += static_cast<char>(quote);
-  copyLiteralRest(text, in, quote);
+  return copyLiteralRest(text, in, quote);
+}
+
+int Scanner::peekPastSplicesSlow(int& n) {
+  n = 0;
+  for (;;) {
+    int c = in.get();
+    if (in.atEnd()) return c;
+    if (c == '\\' && in.peek() == '\n') {
+      in.get();
+      ++n;
+      continue;
+    }
+    in.unget(c);
+    return c;
+  }
+}
+
+bool Scanner::ucnFollows() {
+  int c = in.get();
+  if (in.atEnd()) return false;
+  int d = in.peek();
+  in.unget(c);
+  return c == '\\' && (d == 'u' || d == 'U');
 }
 
 TokenKind Scanner::scanToken() {
-  state.firstOnLine = lineClean;
   state.fromLineComment = false;
+  state.directiveStart = false;
+  state.openLiteral = false;
+  state.verbatim = false;
+  state.number = false;
+  const bool firstOnLine = lineClean;
+  // Most tokens stand in no directive and follow no continuation.
+  if (directive != Directive::None || continuing || owedSplices > 0 || afterHasInclude)
+    return scanWatched(firstOnLine);
   TokenKind kind = scan();
   state.spaceBefore = gap;
   gap = false;
-  lineClean = kind == TK_NEWLINE;
+  if (kind == TK_NEWLINE) {
+    lineClean = true;
+    return kind;
+  }
+  if (continuing) return kind;  // a "\" that a line end follows changes nothing yet
+  lineClean = false;
+  if ((firstOnLine && kind == TK_OTHER) || (kind == TK_WORD && mayBeHasInclude(state.tokenText)))
+    noteToken(kind, firstOnLine);
   return kind;
+}
+
+TokenKind Scanner::scanWatched(bool firstOnLine) {
+  TokenKind kind;
+  if (owedSplices > 0) {
+    kind = scanOwedContinuation();
+  } else if (directive == Directive::Text && !continuing) {
+    kind = scanDirectiveText();
+  } else {
+    kind = scan();
+  }
+  state.spaceBefore = gap;
+  gap = false;
+  if (continuing) {
+    // A backslash-newline joins two source lines into one logical line: it
+    // changes nothing of the line's state or of the directive on it.
+    if (kind == TK_NEWLINE) continuing = false;
+    return kind;
+  }
+  afterHasInclude = false;
+  if (kind == TK_NEWLINE) {
+    lineClean = true;
+    if (directive == Directive::ZeroCondition) return scanSkippedGroup();
+    directive = Directive::None;
+    return kind;
+  }
+  if (kind == TK_EOF) return kind;
+  lineClean = false;
+  noteToken(kind, firstOnLine);
+  return kind;
+}
+
+void Scanner::noteToken(TokenKind kind, bool firstOnLine) {
+  trackDirective(kind, firstOnLine);
+  if (kind == TK_WORD) {
+    std::string_view word = state.tokenText;
+    afterHasInclude = word == "__has_include" || word == "__has_include_next";
+  }
+}
+
+void Scanner::trackDirective(TokenKind kind, bool firstOnLine) {
+  const std::string& text = state.tokenText;
+  switch (directive) {
+    case Directive::None:
+      // Only white space and comments may stand before the "#" on its line.
+      if (firstOnLine && kind == TK_OTHER && (text == "#" || text == "%:")) {
+        directive = Directive::Name;
+        state.directiveStart = true;
+      }
+      return;
+    case Directive::Name: {
+      directive = Directive::Body;
+      if (kind != TK_WORD && kind != TK_KEYWORD) return;
+      std::string_view name = text;
+      if (kind == TK_KEYWORD) name.remove_suffix(1);  // the keyword's space
+      if (name == "include" || name == "include_next" || name == "import") {
+        directive = Directive::Include;
+      } else if (name == "error" || name == "warning") {
+        directive = Directive::Text;
+      } else if (name == "pragma") {
+        directive = Directive::Pragma;
+      } else if (name == "if" || name == "elif") {
+        directive = Directive::Condition;
+      }
+      return;
+    }
+    case Directive::Pragma:
+      directive = kind == TK_WORD && text == "message" ? Directive::Text : Directive::Body;
+      return;
+    case Directive::Condition:
+      directive = kind == TK_WORD && text == "0" ? Directive::ZeroCondition : Directive::Body;
+      return;
+    case Directive::Include:
+    case Directive::Text:
+    case Directive::ZeroCondition:
+      directive = Directive::Body;
+      return;
+    case Directive::Body:
+      return;
+  }
+}
+
+TokenKind Scanner::scanOwedContinuation() {
+  if (!owedLineEnd) {
+    owedLineEnd = true;
+    continuing = true;
+    atLineStart = false;
+    afterOperator = true;
+    state.tokenText.assign(1, '\\');
+    return TK_OTHER;
+  }
+  owedLineEnd = false;
+  --owedSplices;
+  state.tokenText.clear();
+  atLineStart = true;
+  return TK_NEWLINE;
 }
 
 TokenKind Scanner::scan() {
@@ -168,20 +382,23 @@ TokenKind Scanner::scan() {
 
     if (in.atEnd()) return TK_EOF;
 
-    // Comments: "//" is a line end of its own, "/*" is stored and skipped.
+    // Comments: "//" is a line end of its own, "/*" is stored and skipped. A
+    // compiler joins continued lines before it looks for comments, so the
+    // two bytes of an opening may stand on two lines.
     if (c == '/') {
-      int d = in.get();
-      if (!in.atEnd()) {
-        if (d == '/') return scanLineComment();
-        if (d == '*') {
-          scanBlockComment();
-          gap = true;
-          lineClean = false;
-          state.firstOnLine = false;
-          continue;
-        }
-        in.unget(d);
+      int splices = 0;
+      int d = peekPastSplices(splices);
+      if (d == '/' || d == '*') {
+        in.get();
+        std::string opener(1, '/');
+        appendSplices(opener, splices);
+        opener += static_cast<char>(d);
+        if (d == '/') return scanLineComment(opener);
+        scanBlockComment(opener);
+        gap = true;
+        continue;
       }
+      owedSplices = splices;
     }
 
     atLineStart = false;
@@ -193,125 +410,305 @@ TokenKind Scanner::scan() {
       afterOperator = false;
       state.tokenText.clear();
       in.unget(c);
-      copyLiteral(state.tokenText, in);
+      state.openLiteral = !copyLiteral(state.tokenText, in);
       return TK_WORD;
     }
 
     if (c == '(' || c == '[') {
-      scanGroup(c);
+      const char opener = static_cast<char>(c);
+      scanGroup(std::string_view(&opener, 1), afterHasInclude);
       return TK_GROUP;
     }
 
-    // "::" is a scope, not two statement ends: splitting it would break
-    // every qualified name.
-    if (c == ':' && in.peek() == ':') {
-      in.get();
-      afterOperator = true;
-      state.tokenText = "::";
-      return TK_OTHER;
+    std::string& text = state.tokenText;
+    int splices = 0;
+    switch (c) {
+      case '\\': {
+        int d = in.peek();
+        if (d == 'u' || d == 'U') return scanWord(c);  // a universal character name begins a name
+        if (d == '\n') continuing = true;
+        break;
+      }
+      case ':': {
+        // "::" is a scope and ":>" the digraph of "]": neither is a statement
+        // end, and splitting them would change the program.
+        int d = peekPastSplices(splices);
+        if (d == ':' || d == '>') {
+          in.get();
+          text.assign(1, ':');
+          appendSplices(text, splices);
+          text += static_cast<char>(d);
+          afterOperator = true;
+          return TK_OTHER;
+        }
+        owedSplices = splices;
+        afterOperator = false;
+        text.assign(1, ':');
+        return TK_END;  // ":" ends a statement for the layout just as ";" does
+      }
+      case '<': {
+        if (directive == Directive::Include) return scanHeaderName();
+        // "<%" is "{" and "<:" is "[", except that C++ reads "<::" before
+        // anything but ":" and ">" as "<" and "::".
+        int d = peekPastSplices(splices);
+        if (d == '%') {
+          in.get();
+          text.assign(1, '<');
+          appendSplices(text, splices);
+          text += '%';
+          afterOperator = false;
+          return TK_OPEN;
+        }
+        if (d == ':') {
+          in.get();
+          bool digraph = true;
+          if (in.peek() == ':') {
+            in.get();
+            int after = in.peek();
+            in.unget(':');
+            digraph = after == ':' || after == '>';
+          }
+          if (digraph) {
+            std::string opener(1, '<');
+            appendSplices(opener, splices);
+            opener += ':';
+            scanGroup(opener, false);
+            return TK_GROUP;
+          }
+          in.unget(':');
+        }
+        owedSplices = splices;
+        break;
+      }
+      case '%': {
+        int d = peekPastSplices(splices);
+        if (d == '>' || d == ':') {
+          in.get();
+          text.assign(1, '%');
+          appendSplices(text, splices);
+          text += static_cast<char>(d);
+          if (d == '>') {  // the digraph of "}"
+            afterOperator = false;
+            return TK_CLOSE;
+          }
+          // "%:" is "#"; "%:%:" is "##", which opens no directive.
+          if (in.peek() == '%') {
+            in.get();
+            if (in.peek() == ':') {
+              in.get();
+              text += "%:";
+            } else {
+              in.unget('%');
+            }
+          }
+          afterOperator = true;
+          return TK_OTHER;
+        }
+        owedSplices = splices;
+        break;
+      }
+      case '#':
+        if (in.peek() == '#') {  // "##" opens no directive
+          in.get();
+          text = "##";
+          afterOperator = true;
+          return TK_OTHER;
+        }
+        break;
+      case ';':
+        afterOperator = false;
+        text.assign(1, ';');
+        return TK_END;
+      case ',':
+      case '{':
+      case '}':
+        afterOperator = false;
+        text.assign(1, static_cast<char>(c));
+        return static_cast<TokenKind>(c);
+      default:
+        break;
     }
 
-    // ":" ends a statement for the layout just as ";" does.
-    if (c == ';' || c == ':') {
-      afterOperator = false;
-      state.tokenText.assign(1, static_cast<char>(c));
-      return TK_END;
-    }
-
-    if (c == ',' || c == '{' || c == '}') {
-      afterOperator = false;
-      state.tokenText.assign(1, static_cast<char>(c));
-      return static_cast<TokenKind>(c);
-    }
-
-    // Any other character is a token of its own, bytes 0x80..0xFF included.
-    state.tokenText.clear();
+    // Any other character is a token of its own.
+    text.clear();
     if (c == '=' && options.spaceAssign && !afterOperator) {
-      appendAssign(state.tokenText);
+      owedSplices = appendAssign(text);
     } else {
-      state.tokenText += static_cast<char>(c);
+      text += static_cast<char>(c);
     }
     afterOperator = true;
     return TK_OTHER;
   }
 }
 
-void Scanner::appendAssign(std::string& text) {
+int Scanner::appendAssign(std::string& text) {
   // "==" is no assignment: its first "=" stays bare and the second, coming
-  // after an operator, is never spaced.
-  text += in.peek() == '=' ? "=" : " = ";
+  // after an operator, is never spaced. The two may stand on two lines.
+  int splices = 0;
+  text += peekPastSplices(splices) == '=' ? "=" : " = ";
+  return splices;
 }
 
-TokenKind Scanner::scanLineComment() {
+TokenKind Scanner::scanLineComment(std::string_view opener) {
   std::string& text = state.pendingComments.add(atLineStart ? COMMENT_OWN_LINE : COMMENT_TRAILING);
-  text = "//";
-  for (;;) {
-    std::string_view buffered = in.buffered();
-    std::size_t n = buffered.find('\n');
-    if (n != std::string_view::npos) {
-      text.append(buffered.data(), n);
-      in.skip(n + 1);
-      break;
-    }
-    text.append(buffered);
-    in.skip(buffered.size());
-    int c = in.get();
-    if (in.atEnd() || c == '\n') break;
-    text += static_cast<char>(c);
-  }
+  text.assign(opener);
+  // A backslash at the end of a line continues the comment onto the next.
+  appendLineCommentBody(in, text);
   state.fromLineComment = true;
   return TK_NEWLINE;
 }
 
-void Scanner::scanBlockComment() {
+void Scanner::scanBlockComment(std::string_view opener) {
   std::string& text = state.pendingComments.add(COMMENT_BLOCK);
-  text = "/*";
+  text.assign(opener);
   if (!appendCommentBody(in, text)) text += "*/";
+}
+
+bool Scanner::wordGoesOn(int next, const std::string& word, bool number) {
+  switch (next) {
+    case '\\':  // a universal character name is part of a name
+      return ucnFollows();
+    case '\'': {  // a digit separator (1'000) belongs to its number
+      if (!number) return false;
+      int quote = in.get();
+      int after = in.peek();
+      in.unget(quote);
+      return continuesNumber(after);
+    }
+    case '+':
+    case '-': {  // so does the sign of an exponent (1e+5, 0x1p-3)
+      char last = word.back();
+      return number && (last == 'e' || last == 'E' || last == 'p' || last == 'P');
+    }
+    default:
+      return false;
+  }
 }
 
 TokenKind Scanner::scanWord(int c) {
   afterOperator = false;
   std::string& text = state.tokenText;
   text.assign(1, static_cast<char>(c));
-  const bool number = isDigit(c);
+  // Whether the C token being read is a number: a word that begins with a
+  // digit is one, and in "a.5" one begins at the "." before the digit; a
+  // number takes every word character that follows.
+  bool number = isDigit(c);
   for (;;) {
-    text.append(takeRun(in, kWordPart));
-    c = in.get();
-    if (in.atEnd()) break;
-    // A digit separator (1'000) belongs to its number.
-    if (c == '\'' && number && continuesNumber(in.peek())) {
-      text += '\'';
-      continue;
-    }
-    if (!hasClass(c, kWordPart)) {
-      in.unget(c);
+    text.append(takeRun(in, kWordStart));
+    // A name or number goes on across the lines that backslashes join.
+    int splices = 0;
+    int next = peekPastSplices(splices);
+    if (next == '"' && isRawPrefix(text)) {
       // R"(...)" is one literal with its prefix.
-      if (c == '"' && isRawPrefix(text)) copyRawLiteral(text, in);
+      appendSplices(text, splices);
+      state.openLiteral = !copyRawLiteral(text, in);
       break;
     }
-    text += static_cast<char>(c);
+    if (!hasClass(next, kWordPart) && !(mayGoOnWord(next) && wordGoesOn(next, text, number))) {
+      owedSplices = splices;
+      break;
+    }
+    appendSplices(text, splices);
+    text += static_cast<char>(in.get());
+    if (next == '.' && !number) number = isDigit(in.peek());
   }
   if (isKeyword(text)) {
     text += ' ';
     return TK_KEYWORD;
   }
+  state.number = number;
   return TK_WORD;
 }
 
-void Scanner::scanGroup(int c) {
+void Scanner::scanGroup(std::string_view opener, bool headerNameFirst) {
   afterOperator = false;
   std::string& text = state.tokenText;
-  text.assign(1, static_cast<char>(c));
+  text.assign(opener);
   // Both kinds of bracket count alike, so "(a[1)" is a whole group.
   long long depth = 1;
   // Inside a directive line of the group (a line that begins with "#").
   bool directiveLine = false;
-  // The line end of a "//" comment ends its line in any case.
-  bool afterLineComment = false;
+  // The next line end must stay one: it ends a "//" comment, or a literal or
+  // header name that it cut short.
+  bool keepLineEnd = false;
+  // Where the space for the last line end stands, while only white space and
+  // comments follow it: a "#" there opens a directive line.
+  std::size_t lineStart = std::string::npos;
+  // A group that "<:" opens must end at its ":>", so there the digraphs of
+  // the brackets count. In other groups they are left as they stand, which
+  // changes nothing where they pair up, and the bulk of a group needs no
+  // look at them.
+  const bool digraphs = opener.back() == ':';
   while (depth > 0) {
-    if (takeGroupRun(text, depth)) return;
-    c = in.get();
+    if (lineStart == std::string::npos && !digraphs && takeGroupRun(text, depth)) return;
+    int c = in.get();
     if (in.atEnd()) return;
+
+    if (isSpace(c)) {
+      // A run of white space becomes one space, but a line end that leads to
+      // or ends a directive line stays a line end: a directive must stand on
+      // a line of its own.
+      bool holdsLineEnd = c == '\n';
+      for (;;) {
+        c = in.get();
+        if (in.atEnd()) break;
+        if (!isSpace(c)) {
+          in.unget(c);
+          break;
+        }
+        holdsLineEnd = holdsLineEnd || c == '\n';
+      }
+      text += keepLineEnd || (holdsLineEnd && directiveLine) ? '\n' : ' ';
+      if (holdsLineEnd) {
+        lineStart = text.size() - 1;
+        directiveLine = false;
+      }
+      keepLineEnd = false;
+      afterOperator = false;
+      continue;
+    }
+
+    // A "\" line continuation is kept as it is: turned into a space, it
+    // would no longer continue anything. It is invisible otherwise.
+    if (c == '\\' && in.peek() == '\n') {
+      in.get();
+      text += "\\\n";
+      continue;
+    }
+
+    // Comments in a group stay comments: copying a "//" comment onto one line
+    // with the rest of the group would comment the rest out. Nothing inside
+    // them is looked at, and afterOperator keeps its value.
+    if (c == '/') {
+      int splices = 0;
+      int d = peekPastSplices(splices);
+      text += '/';
+      appendSplices(text, splices);
+      if (d == '*') {
+        text += static_cast<char>(in.get());
+        if (!appendCommentBody(in, text)) return;
+        continue;
+      }
+      if (d == '/') {
+        text += static_cast<char>(in.get());
+        if (!appendLineCommentBody(in, text)) return;
+        in.unget('\n');  // its line end starts the white-space run
+        keepLineEnd = true;
+        continue;
+      }
+      lineStart = std::string::npos;
+      afterOperator = true;
+      continue;
+    }
+
+    if (lineStart != std::string::npos) {
+      if (c == '#' || (c == '%' && in.peek() == ':')) {
+        text[lineStart] = '\n';
+        directiveLine = true;
+      }
+      lineStart = std::string::npos;
+    }
+
 
     if (hasClass(c, kQuote)) {
       if (c == '\'' && endsInNumber(text) && continuesNumber(in.peek())) {
@@ -321,37 +718,47 @@ void Scanner::scanGroup(int c) {
       }
       // A literal right after a literal is copied as a literal too.
       in.unget(c);
-      if (c == '"' && endsInRawPrefix(text)) {
-        copyRawLiteral(text, in);
-      } else {
-        copyLiteral(text, in);
-      }
+      bool closed = c == '"' && endsInRawPrefix(text) ? copyRawLiteral(text, in) : copyLiteral(text, in);
+      if (!closed) keepLineEnd = true;
       continue;
     }
 
-    // Comments in a group stay comments: copying a "//" comment onto one line
-    // with the rest of the group would comment the rest out.
-    if (c == '/') {
-      int d = in.peek();
-      if (d == '*') {
-        in.get();
-        if (!appendGroupBlockComment(text)) return;
+    if (c == '<') {
+      if (headerNameHere(text, headerNameFirst)) {
+        text += '<';
+        if (!copyHeaderName(in, text)) keepLineEnd = true;
+        afterOperator = false;
         continue;
       }
-      if (d == '/') {
+      // "<:" is "[" (C++ reads "<::" before anything but ":" and ">" as "<" and "::").
+      if (digraphs && in.peek() == ':') {
         in.get();
-        appendGroupLineComment(text);
-        if (in.atEnd()) return;
-        c = '\n';  // its line end starts the white-space run below
-        afterLineComment = true;
+        bool digraph = true;
+        if (in.peek() == ':') {
+          in.get();
+          int after = in.peek();
+          in.unget(':');
+          digraph = after == ':' || after == '>';
+        }
+        if (digraph) {
+          text += "<:";
+          ++depth;
+          afterOperator = false;
+          continue;
+        }
+        in.unget(':');
       }
+      text += '<';
+      afterOperator = true;
+      continue;
     }
 
-    // A "\" line continuation is kept as it is: turned into a space, it
-    // would no longer continue anything.
-    if (c == '\\' && in.peek() == '\n') {
-      in.get();
-      text += "\\\n";
+    if (c == ':' && digraphs) {
+      // "::" is taken whole, so that its second ":" never starts a ":>" ("]").
+      int d = in.peek();
+      text += ':';
+      if (d == ':' || d == '>') text += static_cast<char>(in.get());
+      if (d == '>') --depth;
       afterOperator = false;
       continue;
     }
@@ -360,32 +767,9 @@ void Scanner::scanGroup(int c) {
     if (c == ')' || c == ']') --depth;
 
     if (c == '=' && options.spaceAssign && !afterOperator) {
-      appendAssign(text);
+      int splices = appendAssign(text);
+      appendSplices(text, splices);
       afterOperator = true;
-    } else if (isSpace(c)) {
-      // A run of white space becomes one space, but a line end that leads to
-      // or ends a directive line stays a line end: a directive must stand on
-      // a line of its own.
-      bool holdsLineEnd = c == '\n';
-      int stop = platform::kEndOfInput;
-      for (;;) {
-        c = in.get();
-        if (in.atEnd()) break;
-        if (!isSpace(c)) {
-          stop = c;
-          in.unget(c);
-          break;
-        }
-        holdsLineEnd = holdsLineEnd || c == '\n';
-      }
-      if (afterLineComment || (holdsLineEnd && (stop == '#' || directiveLine))) {
-        text += '\n';
-        directiveLine = stop == '#';
-      } else {
-        text += ' ';
-      }
-      afterOperator = false;
-      afterLineComment = false;
     } else {
       text += static_cast<char>(c);
       afterOperator = c == '=' || hasClass(c, kGroupOperator);
@@ -428,23 +812,153 @@ bool Scanner::takeGroupRun(std::string& text, long long& depth) {
   return depth == 0;
 }
 
-bool Scanner::appendGroupBlockComment(std::string& text) {
-  // Nothing inside is looked at, and afterOperator keeps its value.
-  text += "/*";
-  return appendCommentBody(in, text);
+TokenKind Scanner::scanHeaderName() {
+  // After #include the "<" begins a file name that runs to its ">" on the
+  // same line. Without one, the rest of the line is copied as it stands.
+  afterOperator = false;
+  state.tokenText.assign(1, '<');
+  copyHeaderName(in, state.tokenText);
+  return TK_OTHER;
 }
 
-void Scanner::appendGroupLineComment(std::string& text) {
-  // Runs to the first line end that no "\" continues; that line end is read
-  // and begins the white-space run that follows the comment.
-  text += "//";
-  int previous = 0;
+TokenKind Scanner::scanDirectiveText() {
+  // The text of #error, #warning or #pragma message is a message, no code: an
+  // apostrophe in it (don't) opens nothing, and it is copied as it stands.
+  directive = Directive::Body;
+  std::string& text = state.tokenText;
+  text.clear();
+  copyLineRest(text);
+  if (text.find_first_not_of(" \t\v\f") == std::string::npos) {
+    if (!text.empty()) gap = true;
+    return scan();
+  }
+  atLineStart = false;
+  afterOperator = false;
+  return TK_OTHER;
+}
+
+void Scanner::copyLineRest(std::string& text) {
+  // Up to the line end that ends the logical line, which is not taken: a
+  // block comment holds the lines that it spans, a literal that is not
+  // closed ends at its line end, and backslash-newlines join lines.
   for (;;) {
     int c = in.get();
     if (in.atEnd()) return;
-    if (c == '\n' && previous != '\\') return;
+    if (c == '\n') {
+      in.unget(c);
+      return;
+    }
+    if (c == '\\' && in.peek() == '\n') {
+      in.get();
+      text += "\\\n";
+      continue;
+    }
+    if (c == '/') {
+      int splices = 0;
+      int d = peekPastSplices(splices);
+      text += '/';
+      appendSplices(text, splices);
+      if (d == '*') {
+        text += static_cast<char>(in.get());
+        if (!appendCommentBody(in, text)) return;
+      } else if (d == '/') {
+        text += static_cast<char>(in.get());
+        if (appendLineCommentBody(in, text)) in.unget('\n');
+        return;
+      }
+      continue;
+    }
+    if (hasClass(c, kQuote)) {
+      if (c == '\'' && endsInNumber(text) && continuesNumber(in.peek())) {
+        text += '\'';
+        continue;
+      }
+      in.unget(c);
+      if (c == '"' && endsInRawPrefix(text)) {
+        copyRawLiteral(text, in);
+      } else {
+        copyLiteral(text, in);
+      }
+      continue;
+    }
     text += static_cast<char>(c);
-    previous = c;
+  }
+}
+
+bool Scanner::copyLinePrefix(std::string& text) {
+  // White space, continuations and block comments before the first token of
+  // a line. False when a "/" that begins no comment was taken (and appended).
+  for (;;) {
+    int c = in.get();
+    if (in.atEnd()) return true;
+    if (c != '\n' && isSpace(c)) {
+      text += static_cast<char>(c);
+      continue;
+    }
+    if (c == '\\' && in.peek() == '\n') {
+      in.get();
+      text += "\\\n";
+      continue;
+    }
+    if (c == '/') {
+      int splices = 0;
+      int d = peekPastSplices(splices);
+      text += '/';
+      appendSplices(text, splices);
+      if (d != '*') return false;
+      text += static_cast<char>(in.get());
+      if (!appendCommentBody(in, text)) return true;
+      continue;
+    }
+    in.unget(c);
+    return true;
+  }
+}
+
+TokenKind Scanner::scanSkippedGroup() {
+  // A group that "#if 0" turns off is often prose or old code that does not
+  // compile ("This isn't code"); a compiler reads only its directive lines.
+  // It is copied as it stands, from the line end of the "#if 0" line to the
+  // name of the #else, #elif or #endif that ends it, nested conditionals
+  // counted.
+  std::string& text = state.tokenText;
+  text.assign(1, '\n');
+  state.verbatim = true;
+  lineClean = false;
+  directive = Directive::None;
+  atLineStart = false;
+  afterOperator = false;
+  int depth = 0;
+  for (;;) {
+    if (copyLinePrefix(text)) {
+      int c = in.get();
+      if (in.atEnd()) return TK_OTHER;
+      bool hash = c == '#';
+      text += static_cast<char>(c);
+      if (c == '%' && in.peek() == ':') {
+        hash = true;
+        text += static_cast<char>(in.get());
+      }
+      if (c == '\n') continue;
+      if (hash && copyLinePrefix(text)) {
+        const std::size_t nameStart = text.size();
+        while (hasClass(in.peek(), kWordStart)) text += static_cast<char>(in.get());
+        std::string_view name = std::string_view(text).substr(nameStart);
+        if (name == "if" || name == "ifdef" || name == "ifndef") {
+          ++depth;
+        } else if (depth > 0 && name == "endif") {
+          --depth;
+        } else if (depth == 0 &&
+                   (name == "endif" || name == "else" || name == "elif" || name == "elifdef" || name == "elifndef")) {
+          directive = name == "elif" ? Directive::Condition : Directive::Body;
+          return TK_OTHER;
+        }
+      }
+    }
+    copyLineRest(text);
+    in.get();
+    if (in.atEnd()) return TK_OTHER;
+    text += '\n';
   }
 }
 

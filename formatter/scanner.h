@@ -1,6 +1,7 @@
 // The token scanner: source bytes in, one token per call out.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "formatter/token.h"
@@ -32,28 +33,79 @@ class Scanner {
   bool afterOperator = false;  // last thing emitted was an operator ("=" spacing)
 
  private:
+  /// Where the scanner stands in a preprocessor directive line; a few
+  /// directives decide how the rest of their line is read.
+  enum class Directive : std::uint8_t {
+    None,           // no directive line
+    Name,           // after the "#" that opens one: its name comes next
+    Include,        // after #include, #include_next, #import: a <...> header name may come
+    Text,           // after #error, #warning, #pragma message: the rest is text
+    Pragma,         // after #pragma: "message" may come
+    Condition,      // after #if, #elif: a lone 0 turns the group off
+    ZeroCondition,  // after "#if 0": the line must end now for that
+    Body,           // anything else up to the line end
+  };
+
   TokenKind scanToken();
   TokenKind scan();
-  TokenKind scanLineComment();
-  void scanBlockComment();
+  /// scanToken in a directive line or after a continuation.
+  [[gnu::noinline]] TokenKind scanWatched(bool firstOnLine);
+  /// What a token means for the directive and the next token.
+  [[gnu::noinline]] void noteToken(TokenKind kind, bool firstOnLine);
+  static bool mayBeHasInclude(const std::string& word) { return word.size() == 13 || word.size() == 18; }
+  TokenKind scanOwedContinuation();
+  TokenKind scanLineComment(std::string_view opener);
+  void scanBlockComment(std::string_view opener);
   TokenKind scanWord(int c);
-  void scanGroup(int c);
+  /// Whether a byte that is no word character still goes on with the word.
+  bool wordGoesOn(int next, const std::string& word, bool number);
+  static bool mayGoOnWord(int c) { return c == '\\' || c == '\'' || c == '+' || c == '-'; }
+  void scanGroup(std::string_view opener, bool headerNameFirst);
   /// Takes the bytes of a group that need no rule; true when it closed the group.
   bool takeGroupRun(std::string& text, long long& depth);
-  void appendGroupLineComment(std::string& text);
-  bool appendGroupBlockComment(std::string& text);
-  /// The text of an "=" that spaceAssign may surround with spaces.
-  void appendAssign(std::string& text);
+  /// Appends the text of an "=" that spaceAssign may surround with spaces;
+  /// returns the line continuations taken to look past it.
+  int appendAssign(std::string& text);
+  TokenKind scanHeaderName();
+  TokenKind scanDirectiveText();
+  TokenKind scanSkippedGroup();
+  void trackDirective(TokenKind kind, bool firstOnLine);
+  void copyLineRest(std::string& text);
+  bool copyLinePrefix(std::string& text);
+  /// Takes the line continuations (backslash, line feed) that come next and
+  /// counts them in n; returns the byte after them, which is not taken.
+  int peekPastSplices(int& n) {
+    std::string_view buffered = in.buffered();
+    if (!buffered.empty() && buffered[0] != '\\') {  // the usual case: no continuation
+      n = 0;
+      return static_cast<unsigned char>(buffered[0]);
+    }
+    return peekPastSplicesSlow(n);
+  }
+  int peekPastSplicesSlow(int& n);
+  /// The next two bytes are "\u" or "\U": a universal character name.
+  bool ucnFollows();
 
   platform::TextInput& in;
   const FormatterOptions& options;
   TokenState& state;
   bool gap = false;        // white space or a comment read since the last token
-  bool lineClean = true;   // nothing but white space read on this source line
+  bool lineClean = true;   // nothing but white space and comments on this logical line
+  // A "\" returned that a line end follows: the continuation is invisible to
+  // the line's state and to the directive.
+  bool continuing = false;
+  // Continuations read while looking for the rest of a token that they turned
+  // out not to belong to; they are returned before anything else is read.
+  int owedSplices = 0;
+  bool owedLineEnd = false;
+  Directive directive = Directive::None;
+  bool afterHasInclude = false;  // the last token was __has_include or __has_include_next
 };
 
 /// Appends one quoted literal, read from in at its opening quote, both quotes
-/// included; an escaped quote or backslash never ends it.
-void copyLiteral(std::string& text, platform::TextInput& in);
+/// included; an escaped quote or backslash never ends it. A literal that is
+/// not closed ends, as a compiler reads it, before the end of its line (a
+/// backslash-newline continues it); then the result is false.
+bool copyLiteral(std::string& text, platform::TextInput& in);
 
 }  // namespace kivra

@@ -80,8 +80,14 @@ struct TokenState {
   // Where the last token stood in the source; the engine needs these to keep
   // apart what C would read as one token and to keep directives whole.
   bool spaceBefore = false;      // white space or a comment came right before it
-  bool firstOnLine = true;       // only white space before it on its source line
   bool fromLineComment = false;  // a TK_NEWLINE that ends a "//" comment
+  bool directiveStart = false;   // a "#" (or "%:") that opens a directive line
+  bool openLiteral = false;      // a literal that its line end cut short: nothing may follow on its line
+  bool number = false;           // a word whose last C token is a number (1, 0x1p, 12_m, a.5)
+  // The lines of a group that "#if 0" turns off, from the line end of that
+  // directive to the name of the one that ends the group, to be written as
+  // they stand; the directive line goes on after it.
+  bool verbatim = false;
 };
 
 /// Set once from the command line before any file is opened.
