@@ -1,0 +1,204 @@
+// The formatted text must mean to a compiler what the source meant: the same
+// tokens, the same directives, the same macros. Each table holds the corners
+// of one kind of text where reading C the plain way would change a program;
+// the expected bytes are written out in full.
+#include <gtest/gtest.h>
+
+#include "formatter/test_helpers.h"
+
+namespace kivra {
+namespace {
+
+struct Row {
+  const char* name;
+  std::string input;
+  std::string expected;
+  FormatterOptions options = {};
+};
+
+FormatterOptions with(void (*set)(FormatterOptions&)) {
+  FormatterOptions o;
+  set(o);
+  return o;
+}
+const FormatterOptions kStyle2 = with([](FormatterOptions& o) { o.braceStyle = 2; });
+const FormatterOptions kStyle3 = with([](FormatterOptions& o) { o.braceStyle = 3; });
+const FormatterOptions kJoin = with([](FormatterOptions& o) { o.joinStatements = 1; });
+const FormatterOptions kSpaceAssign = with([](FormatterOptions& o) { o.spaceAssign = 1; });
+
+void checkAll(const std::vector<Row>& rows) {
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(visible(formatString(row.input, row.options)), visible(row.expected)) << "input:\n" << row.input;
+  }
+}
+
+const std::string sp(std::size_t n) { return std::string(n, ' '); }
+
+// After #include and its kin, and inside __has_include, "<...>" is a file
+// name to its ">": "//" and "/*" in it begin no comment, and its spaces are
+// part of the name.
+TEST(CompileSafety, HeaderNames) {
+  checkAll({
+      {"// inside the name", "#include <sys//types.h>\nint x;\n", "#include<sys//types.h>\nint x;\n"},
+      {"/* inside the name, and a comment after it", "#include_next <a/*b*/c.h> // c\n",
+       "#include_next<a/*b*/c.h>" + sp(20) + "// c \n"},
+      {"spaces are part of the name", "#include < sys/ types.h >\n", "#include< sys/ types.h >\n"},
+      {"#import", "#import <x//y.h>\n", "#import<x//y.h>\n"},
+      {"after a digraph #", "%:include <sys//types.h>\n", "%:include<sys//types.h>\n"},
+      {"after a comment between # and the name", "# /* c */ include <a//b.h>\n", "#include<a//b.h>/* c */\n"},
+      {"// in a header name in __has_include", "#if __has_include(<sys//types.h>) && X\n#endif\n",
+       "#if __has_include(<sys//types.h>)&&X\n#endif\n"},
+      {"__has_include: spaces and = in the name, with -e", "#if __has_include(<a  b=c.h>) || Y\n#endif\n",
+       "#if __has_include(<a  b=c.h>)||Y\n#endif\n", kSpaceAssign},
+      {"__has_include_next in brackets, with -e", "#if (__has_include_next( <a=b//c.h> ) || Y)\n#endif\n",
+       "#if (__has_include_next( <a=b//c.h> ) || Y)\n#endif\n", kSpaceAssign},
+  });
+}
+
+// A universal character name, "$" and bytes 0x80..0xFF are parts of names:
+// a name that holds them is one word, kept apart from the word before it.
+TEST(CompileSafety, NamesWithUniversalCharactersAndHighBytes) {
+  checkAll({
+      {"a name that begins with a UCN", "int \\u00e9 = 1; return \\u00e9;\n", "int \\u00e9=1;\nreturn \\u00e9;\n"},
+      {"a keyword and more letters are one name", "if\\u00e9 = 1; else\\U000000e9 = 2; if$x = 3;\n",
+       "if\\u00e9=1;\nelse\\U000000e9=2;\nif$x=3;\n"},
+      {"UTF-8 letters after a keyword's letters", "if\xC3\xA9 = 1;\n", "if\xC3\xA9=1;\n"},
+      {"code page 866 letters after a keyword's letters", "do\xAF = 2;\n", "do\xAF=2;\n"},
+      {"a stray backslash stays apart from a name", "x = \\ u00e9;\n", "x=\\ u00e9;\n"},
+  });
+}
+
+// "%:" is "#" ("%:%:" is "##"), "<:" ":>" are "[" "]" and "<%" "%>" are
+// "{" "}", for every rule of the layout; each is written as it was spelled.
+TEST(CompileSafety, Digraphs) {
+  checkAll({
+      {"%: opens a directive", "%:include <stdio.h>\nint x;\n", "%:include<stdio.h>\nint x;\n"},
+      {"%:%: in a macro body", "%:define CAT(a,b) a %:%: b\nint CAT(x,y);\n", "%:define CAT(a,b)a%:%:b\nint CAT(x,y);\n"},
+      {"%:%: opens no directive", "%:%: x;\n", "%:%:x;\n"},
+      {"<: :> are brackets, not label colons", "int a<:3:>;\nx = a<:i:> + 1;\n", "int a<:3:>;\nx=a<:i:>+1;\n"},
+      {"<% %> are braces", "int main(void) <% return 0; %>\n", "int main(void)\n<%\n\treturn 0;\n%>\n"},
+      {"<% %> under style 2", "int f(void)\n<%\nif (a) <% b; %>\n%>\n", "int f(void)<%\n\tif (a)<%\n\t\tb;\n\t%>\n%>\n",
+       kStyle2},
+      {"C++: <::: is <: and ::", "int n = a<:::b:>;\n", "int n=a<:::b:>;\n"},
+  });
+}
+
+// A compiler removes every backslash-newline before it reads tokens and
+// comments: it stays exactly as written, nothing goes between the backslash
+// and its line end or after it, and its line is neither indented nor joined.
+TEST(CompileSafety, LineContinuations) {
+  checkAll({
+      {"a // comment continued onto the next line",
+       "int x; // end \\\nstill comment\n/* a */ // b \\\nc\nint y;\n",
+       "int x;" + sp(38) + "// end \\\nstill comment \n/* a */" + sp(44) + "// b \\\nc \nint y;\n"},
+      {"a continued // comment under -s", "int a = 1;\n// comment \\\nthis would not compile;\nint b;\n",
+       "int a=1;\n// comment \\\nthis would not compile; \n\nint b;\n", kJoin},
+      {"a comment closer split by a continuation", "/* x *\\\n/\nint b;\n", "/* x *\\\n/\nint b;\n"},
+      {"a comment opener split by a continuation", "/\\\n* c */ int d;\n", "int d;/\\\n* c */\n"},
+      {"a // opener split by a continuation", "int v = 1; /\\\n/ two halves\n",
+       "int v=1;" + sp(36) + "/\\\n/ two halves \n"},
+      {"tokens split on indented lines",
+       "void f(void)\n{\n\ta +\\\n= 1;\n\tint fo\\\no;\n\tp-\\\n>m = a &\\\n& 12\\\n34;\n}\n",
+       "void f(void)\n{\n\ta+\\\n=1;\n\tint fo\\\no;\n\tp-\\\n>m=a&\\\n&12\\\n34;\n}\n"},
+      {"a number split before its exponent's sign", "void f(void)\n{\n\td = 0x1\\\np+3;\n}\n",
+       "void f(void)\n{\n\td=0x1\\\np+3;\n}\n"},
+      {"a :: split by a continuation is no statement end", "a:\\\n:b = 1;\n", "a:\\\n:b=1;\n"},
+      {"a block comment waits until the continued line ends", "int y = /* c */ 1 + \\\n2;\n",
+       "int y=1+ \\\n2;/* c */\n"},
+      {"no { is pulled up onto a continued line", "int g(int x) \\\n{\nreturn x;\n}\n",
+       "int g(int x) \\\n{\n\treturn x;\n}\n", kStyle2},
+      {"-e: an == split by a continuation stays ==", "x = a =\\\n= b;\n", "x = a=\\\n=b;\n", kSpaceAssign},
+  });
+}
+
+// A literal that is not closed ends at its line end; #error, #warning and
+// #pragma message hold text, and the lines of an #if 0 group are no code:
+// all of them are copied as they stand.
+TEST(CompileSafety, DirectiveTextAndTurnedOffGroups) {
+  checkAll({
+      {"an apostrophe in #error", "#error don't define X\nint c = 'a   b';\n", "#error don't define X\nint c='a   b';\n"},
+      {"#warning with a comment that spans lines", "#warning cannot /* it's\n y */ z\nint c = 'a   b';\n",
+       "#warning cannot /* it's\n y */ z\nint c='a   b';\n"},
+      {"an apostrophe before /* in #warning hides the comment, as compilers read it",
+       "#warning can't /* x\n y */ z\n", "#warning can't /* x\ny*/z\n"},
+      {"#pragma message", "#pragma message don't\nint c = 'a   b';\n", "#pragma message don't\nint c='a   b';\n"},
+      {"prose in #if 0", "#if 0\nThis isn't code\n#endif\nint c = 'a   b';\n",
+       "#if 0\nThis isn't code\n#endif\nint c='a   b';\n"},
+      {"a mid-line #endif inside #if 0 stays there", "#if 0\nint x; #endif\n#endif\nint z;\n",
+       "#if 0\nint x; #endif\n#endif\nint z;\n"},
+      {"nested conditionals, comments and #elif 0 in a turned-off group",
+       "f()\n{\n#if 0 // off\n  it's\n#if 1\nx; y;\n#endif\n/* #endif\n */\n#elif 0\n  can't\n  #else\nz; w;\n#endif\n}\n",
+       "f()\n{\n\t#if 0" + sp(31) + "// off \n  it's\n#if 1\nx; y;\n#endif\n/* #endif\n */\n#elif 0\n  can't\n  #else\n\tz;\n\tw;\n\t#endif\n}\n"},
+      {"a comment before the #endif of a turned-off group", "#if 0\nx y\n /* c */ %:endif\nint z;\n",
+       "#if 0\nx y\n /* c */ %:endif\nint z;\n"},
+      {"a string cut short by its line end", "x = \"abc\ny = 1;\n", "x=\"abc\ny=1;\n"},
+      {"nothing joins a line that a cut-short literal ends", "if (a) 'x\n{\nb;\n}\n", "if (a)\n\t'x\n{\n\tb;\n}\n",
+       kStyle2},
+      {"a cut-short literal in a group keeps its line end", "f('a,\n b);\n", "f('a,\nb);\n"},
+  });
+}
+
+// A comment is white space: a "#" with only comments before it on its line
+// opens a directive, and the comments stay before it, out of its body.
+TEST(CompileSafety, CommentsBeforeDirectives) {
+  checkAll({
+      {"a block comment before #define", "/* c */ #define X if (a) b;\nvoid f(void) { X }\n",
+       "/* c */#define X if (a)b;\nvoid f(void)\n{\n\tX\n}\n"},
+      {"a comment that spans lines, at depth 1", "f()\n{\n/* multi\n   line */ #if 1\nx;\n#endif\n}\n",
+       "f()\n{\n\t/* multi\n   line */#if 1\n\tx;\n\t#endif\n}\n"},
+      {"a comment before # in a group", "f(a,\n/* c */ #ifdef Q\n b\n#endif\n);\n",
+       "f(a,\n/* c */ #ifdef Q\nb\n#endif\n);\n"},
+  });
+}
+
+// The word kept on the line of else, do or case is a whole token.
+TEST(CompileSafety, WordAfterAHeaderIsAWholeToken) {
+  checkAll({
+      {"an exponent's sign", "if (a) ; else 1e+5;\ndo 0x1p-3; while (0);\n",
+       "if (a);\nelse 1e+5;\ndo 0x1p-3;\nwhile (0);\n"},
+      {"a . and an exponent", "if (a) ; else .5e-3;\nelse x.1E+5;\n", "if (a);\nelse \n\t.5e-3;\nelse x.1E+5;\n"},
+      {"names with $", "else a$b = 1;\nswitch (k) {\ncase tag$1: break;\n}\n",
+       "else a$b\n\t=1;\nswitch (k)\n{\n\tcase tag$1:\n\tbreak;\n}\n"},
+      {"names with a UCN or UTF-8 letters", "else caf\\u00e9 = 2;\nelse na\xC3\xAFve = 3;\n",
+       "else caf\\u00e9\n\t=2;\nelse na\xC3\xAFve\n\t=3;\n"},
+  });
+}
+
+// The blank between two tokens stays wherever removing it would join them.
+TEST(CompileSafety, BlanksThatKeepTokensApart) {
+  checkAll({
+      {"C++: a member after a user-defined literal", "int a = 12_m .v;\n", "int a=12_m .v;\n"},
+      {"dots and numbers in macro bodies", "#define V 1 . 2\n#define X5 x . 5\n#define D . . .\n",
+       "#define V 1 . 2\n#define X5 x. 5\n#define D . . .\n"},
+      {"C++: .* and ->* from two tokens", "#define MD a . *p\n#define MA a -> *p\n", "#define MD a. *p\n#define MA a-> *p\n"},
+      {"C++: <=> from two tokens", "#define SP a <= > b\n", "#define SP a<= >b\n"},
+      {"%: %: is no ##", "#define HH %: %:\n", "#define HH %: %:\n"},
+  });
+}
+
+// C99 wants white space after the name of an object-like macro, whatever
+// follows it; without it some bodies even make another macro.
+TEST(CompileSafety, BlankAfterAnObjectLikeMacrosName) {
+  checkAll({
+      {"an operator", "#define NEG - 1\n", "#define NEG -1\n"},
+      {"a closing parenthesis", "#define CLOSE )\n", "#define CLOSE )\n"},
+      {"a comment, then the body", "#define Q /* c */ -2\n", "#define Q -2/* c */\n"},
+      {"a brace under style 3", "f()\n{\n#define B {\n}\n", "f()\n\t{\n\t#define B {\n\t}\n", kStyle3},
+  });
+}
+
+// Corners that the layout already kept before it read the ones above as a
+// compiler does; they stay kept.
+TEST(CompileSafety, WhatWasKeptBefore) {
+  checkAll({
+      {"C++: <:: before a name is < and ::", "std::vector<::std::string> v;\n", "std::vector<::std::string>v;\n"},
+      {"a word of code page 866 letters", "int \x8F\xE0 = \xA8;\n", "int \x8F\xE0=\xA8;\n"},
+      {"a continued directive name", "#def\\\nine X 1\n#\\\ndefine Y 2\n", "#def\\\nine X 1\n#\\\ndefine Y 2\n"},
+      {"code before a comment and #: no directive", "a; /* c */ # b; c;\n", "a;/* c */\n#b;\nc;\n"},
+      {"no blank after a macro's name in the source, none added", "#define N-1\n", "#define N-1\n"},
+  });
+}
+
+}  // namespace
+}  // namespace kivra
