@@ -13,7 +13,8 @@ namespace {
 
 using namespace std::string_literals;
 
-struct KeptCase {
+// A source, an output formatted from it, and what a check must say of them.
+struct PairCase {
   const char* name;
   std::string source;
   std::string output;
@@ -21,7 +22,7 @@ struct KeptCase {
 };
 
 TEST(CompareKeptBytes, FindsLostInventedAndReorderedBytes) {
-  const KeptCase cases[] = {
+  const PairCase cases[] = {
       {"white space and CR may change", "int  x = 1;\r\n\tint y;", "int x=1;\r\nint y;", ""},
       {"a lost byte", "a;b;", "a;b", "byte 0x3B ';' occurs 2 times in the source and 1 times in the output"},
       {"an invented byte", "x", "xy", "byte 0x79 'y' occurs 0 times in the source and 1 times in the output"},
@@ -37,21 +38,14 @@ TEST(CompareKeptBytes, FindsLostInventedAndReorderedBytes) {
       {"without \"/\" the order counts", "ab;", "ba;", "without comments the bytes change order: from kept byte 0 on"},
       {"with a comment the order may change", "a /*c*/ b", "a b/*c*/", ""},
   };
-  for (const KeptCase& row : cases) {
+  for (const PairCase& row : cases) {
     SCOPED_TRACE(row.name);
     EXPECT_EQ(compareKeptBytes(row.source, row.output), row.failure);
   }
 }
 
-struct TokenCase {
-  const char* name;
-  std::string source;
-  std::string output;
-  std::string failure;  // empty: the pair is sound
-};
-
 TEST(CompareTokens, AllowsLayoutAndFindsWhatACompilerReadsDifferently) {
-  const TokenCase cases[] = {
+  const PairCase cases[] = {
       {"spacing and line breaks", "x = (a + b) * c;\nif (a) { y; }", "x=(a + b)*c;\r\nif (a)\r\n{\r\n\ty;\r\n}\r\n", ""},
       {"a comment moved to the line end", "a /* c */ b;", "a b;/* c */", ""},
       {"a wrapped comment gains \"//\"", "x; // a b", "x;// a \r\n//b ", ""},
@@ -91,7 +85,7 @@ TEST(CompareTokens, AllowsLayoutAndFindsWhatACompilerReadsDifferently) {
       {"C only: \"<::\" split", "a<::b;", "a< ::b;",
        "read as C, the tokens differ from token 1 on: source \"a <: : b ;\", output \"a < :: b ;\""},
   };
-  for (const TokenCase& row : cases) {
+  for (const PairCase& row : cases) {
     SCOPED_TRACE(row.name);
     EXPECT_EQ(compareTokens(row.source, row.output), row.failure);
   }
