@@ -130,6 +130,8 @@ TEST(CompileSafety, DirectiveTextAndTurnedOffGroups) {
       {"nested conditionals, comments and #elif 0 in a turned-off group",
        "f()\n{\n#if 0 // off\n  it's\n#if 1\nx; y;\n#endif\n/* #endif\n */\n#elif 0\n  can't\n  #else\nz; w;\n#endif\n}\n",
        "f()\n{\n\t#if 0" + sp(31) + "// off \n  it's\n#if 1\nx; y;\n#endif\n/* #endif\n */\n#elif 0\n  can't\n  #else\n\tz;\n\tw;\n\t#endif\n}\n"},
+      {"a // comment in a turned-off group opens no block comment", "#if 0\n// a /* b\n#endif\nint  x;\n",
+       "#if 0\n// a /* b\n#endif\nint x;\n"},
       {"a comment before the #endif of a turned-off group", "#if 0\nx y\n /* c */ %:endif\nint z;\n",
        "#if 0\nx y\n /* c */ %:endif\nint z;\n"},
       {"a string cut short by its line end", "x = \"abc\ny = 1;\n", "x=\"abc\ny=1;\n"},
@@ -149,6 +151,8 @@ TEST(CompileSafety, CommentsBeforeDirectives) {
        "f()\n{\n\t/* multi\n   line */#if 1\n\tx;\n\t#endif\n}\n"},
       {"a comment before # in a group", "f(a,\n/* c */ #ifdef Q\n b\n#endif\n);\n",
        "f(a,\n/* c */ #ifdef Q\nb\n#endif\n);\n"},
+      {"a group that a directive leaves open keeps the directive's line end", "#define X (a,\nb) + 1;\nint y;\n",
+       "#define X (a,\nb)+1;\nint y;\n"},
   });
 }
 
@@ -188,6 +192,23 @@ TEST(CompileSafety, BlankAfterAnObjectLikeMacrosName) {
   });
 }
 
+// A comment written where the output stands must not join a "/" before it.
+TEST(CompileSafety, CommentsAfterASlash) {
+  const FormatterOptions column3 = with([](FormatterOptions& o) { o.commentColumn = 3; });
+  checkAll({
+      {"a block comment after a division", "x = a / /* c */\nb;\n", "x=a/ /* c */\nb;\n"},
+      {"a // comment that reaches its column right after a division", "x = a / // c\nb;\n", "x=a/ // c \nb;\n",
+       column3},
+  });
+}
+
+// C++ reads a name right after a literal as its suffix: one token.
+TEST(CompileSafety, LiteralSuffixes) {
+  checkAll({
+      {"C++: a suffix that spells a keyword", "if (a) ; else'x'if (c) d;\n", "if (a);\nelse 'x'if\n\t(c)d;\n"},
+  });
+}
+
 // Corners that the layout already kept before it read the ones above as a
 // compiler does; they stay kept.
 TEST(CompileSafety, WhatWasKeptBefore) {
@@ -197,6 +218,7 @@ TEST(CompileSafety, WhatWasKeptBefore) {
       {"a continued directive name", "#def\\\nine X 1\n#\\\ndefine Y 2\n", "#def\\\nine X 1\n#\\\ndefine Y 2\n"},
       {"code before a comment and #: no directive", "a; /* c */ # b; c;\n", "a;/* c */\n#b;\nc;\n"},
       {"no blank after a macro's name in the source, none added", "#define N-1\n", "#define N-1\n"},
+      {"the closing quote of a literal is no digit separator", "f('r'0'f'\nx);\n", "f('r'0'f'\nx);\n"},
   });
 }
 

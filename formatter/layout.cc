@@ -10,12 +10,12 @@ using platform::toInt16;
 
 namespace {
 
-constexpr bool isDigitByte(int c) { return c >= '0' && c <= '9'; }
+constexpr bool isDigit(int c) { return c >= '0' && c <= '9'; }
 
 // Characters a C compiler reads into one name or number, taken widely: "$"
 // and bytes 0x80..0xFF too, which some compilers accept in names.
 constexpr bool isIdentifierChar(int c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || isDigitByte(c) || c == '_' || c == '$' || c >= 0x80;
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || isDigit(c) || c == '_' || c == '$' || c >= 0x80;
 }
 
 constexpr bool isOneOf(int c, std::string_view set) { return c >= 0 && c < 0x80 && set.find(static_cast<char>(c)) != set.npos; }
@@ -82,7 +82,7 @@ bool LayoutEngine::wouldJoin(int next) const {
     return true;
   if (next == '=' && isOneOf(last, "+-*/%&|^<>=!")) return true;
   // ". *" is no ".*", and ". 5" no number .5.
-  if (last == '.' && (next == '*' || isDigitByte(next))) return true;
+  if (last == '.' && (next == '*' || isDigit(next))) return true;
   // Operators of three bytes: "-> *" is no "->*", "<= >" no "<=>", "%: %:" no "%:%:" ("##").
   if ((prevByte == '-' && last == '>' && next == '*') || (prevByte == '<' && last == '=' && next == '>') ||
       (prevByte == '%' && last == ':' && next == '%'))
@@ -158,7 +158,9 @@ void LayoutEngine::writeOneComment(const PendingComment& comment) {
   switch (comment.commentKind) {
     case COMMENT_BLOCK:
       // Written where the output stands; the column count ignores it.
+      if (lastByte == '/' && !afterBlockComment) put(' ');  // "/" and "/*" would make "//*"
       emitText(comment.commentText);
+      afterBlockComment = true;
       return;
     case COMMENT_OWN_LINE:
       // Column 0 whatever the depth; a line of indentation alone stays so.
@@ -169,6 +171,7 @@ void LayoutEngine::writeOneComment(const PendingComment& comment) {
       break;
     case COMMENT_TRAILING:
       putSpaces(toInt16(options.commentColumn - 1));
+      if (lastByte == '/' && !afterBlockComment) put(' ');  // "/" and "//" would make "///"
       break;
     case COMMENT_NONE:
       return;
@@ -202,7 +205,8 @@ void LayoutEngine::fillWords(std::string_view text, CommentKind kind) {
     // A backslash-newline continues the comment on the next line, where the
     // column starts again.
     if (continued) {
-      if (std::size_t lineEnd = word.rfind('\n'); lineEnd != word.npos) outColumn = toInt16(word.size() - lineEnd - 1);
+      if (std::size_t lineEnd = word.rfind('\n'); lineEnd != word.npos)
+        outColumn = toInt16(static_cast<long long>(word.size() - lineEnd - 1));
     }
     put(' ');
     freshLine = false;
@@ -430,7 +434,7 @@ void LayoutEngine::onBackslash(LoopState& s) {
     lineEnd(0, 0);
   }
   s.lineBroken = true;
-  // Comments stay pending, so the "\\" stays last on its line.
+  // Comments stay pending, so the "\" stays last on its line.
   handBack(following);
 }
 

@@ -75,6 +75,7 @@ class LayoutEngine {
   // the last two bytes written and outColumn moves only where the callers say.
   void emit(int c) {
     out.put(c);
+    afterBlockComment = false;
     prevByte = lastByte;
     lastByte = c;
     afterNumber = false;
@@ -84,6 +85,7 @@ class LayoutEngine {
   void emitText(std::string_view text) {
     if (text.empty()) return;
     out.write(text);
+    afterBlockComment = false;
     prevByte = text.size() > 1 ? static_cast<unsigned char>(text[text.size() - 2]) : lastByte;
     lastByte = static_cast<unsigned char>(text.back());
     afterNumber = false;
@@ -92,6 +94,7 @@ class LayoutEngine {
   void emitSpaces(std::size_t n) {
     if (n == 0) return;
     out.fill(' ', n);
+    afterBlockComment = false;
     prevByte = n > 1 ? ' ' : lastByte;
     lastByte = ' ';
     afterNumber = false;
@@ -122,6 +125,7 @@ class LayoutEngine {
   bool afterNumber = false;        // the last bytes written end a number (1, 0x1p, 12_m)
   bool afterExponent = false;      // ... that ends in an exponent's letter (1e, 0x1p, 0xFE)
   bool lineMustEnd = false;        // a literal that its line end cut short was written last
+  bool afterBlockComment = false;  // the last bytes written are a block comment's "*/"
 };
 
 }  // namespace kivra

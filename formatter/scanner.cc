@@ -411,6 +411,7 @@ TokenKind Scanner::scan() {
       state.tokenText.clear();
       in.unget(c);
       state.openLiteral = !copyLiteral(state.tokenText, in);
+      if (!state.openLiteral) appendSuffix(state.tokenText);
       return TK_WORD;
     }
 
@@ -541,6 +542,17 @@ TokenKind Scanner::scan() {
   }
 }
 
+void Scanner::appendSuffix(std::string& text) {
+  // C++ reads a name right after a literal as its suffix ("abc"_s, 'x'if):
+  // one token, which no line break may split.
+  if (!hasClass(in.peek(), kWordStart) || isDigit(in.peek())) return;
+  do {
+    text.append(takeRun(in, kWordStart));
+    if (!hasClass(in.peek(), kWordStart)) return;
+    text += static_cast<char>(in.get());
+  } while (true);
+}
+
 int Scanner::appendAssign(std::string& text) {
   // "==" is no assignment: its first "=" stays bare and the second, coming
   // after an operator, is never spaced. The two may stand on two lines.
@@ -561,7 +573,9 @@ TokenKind Scanner::scanLineComment(std::string_view opener) {
 void Scanner::scanBlockComment(std::string_view opener) {
   std::string& text = state.pendingComments.add(COMMENT_BLOCK);
   text.assign(opener);
-  if (!appendCommentBody(in, text)) text += "*/";
+  // The end of input closes a comment that it cuts short, after a plain
+  // "/*"; one whose opening a continuation splits stays as it stands.
+  if (!appendCommentBody(in, text) && opener.size() == 2) text += "*/";
 }
 
 bool Scanner::wordGoesOn(int next, const std::string& word, bool number) {
@@ -602,6 +616,7 @@ TokenKind Scanner::scanWord(int c) {
       // R"(...)" is one literal with its prefix.
       appendSplices(text, splices);
       state.openLiteral = !copyRawLiteral(text, in);
+      if (!state.openLiteral) appendSuffix(text);
       break;
     }
     if (!hasClass(next, kWordPart) && !(mayGoOnWord(next) && wordGoesOn(next, text, number))) {
@@ -626,14 +641,17 @@ void Scanner::scanGroup(std::string_view opener, bool headerNameFirst) {
   text.assign(opener);
   // Both kinds of bracket count alike, so "(a[1)" is a whole group.
   long long depth = 1;
-  // Inside a directive line of the group (a line that begins with "#").
-  bool directiveLine = false;
+  // Inside a directive line of the group (a line that begins with "#"), as
+  // from the start when the group opens in a directive line.
+  bool directiveLine = directive != Directive::None;
   // The next line end must stay one: it ends a "//" comment, or a literal or
   // header name that it cut short.
   bool keepLineEnd = false;
   // Where the space for the last line end stands, while only white space and
   // comments follow it: a "#" there opens a directive line.
   std::size_t lineStart = std::string::npos;
+  // Where the last literal ended: its closing quote is no digit separator.
+  std::size_t literalEnd = 0;
   // A group that "<:" opens must end at its ":>", so there the digraphs of
   // the brackets count. In other groups they are left as they stand, which
   // changes nothing where they pair up, and the bulk of a group needs no
@@ -680,24 +698,13 @@ void Scanner::scanGroup(std::string_view opener, bool headerNameFirst) {
     // with the rest of the group would comment the rest out. Nothing inside
     // them is looked at, and afterOperator keeps its value.
     if (c == '/') {
-      int splices = 0;
-      int d = peekPastSplices(splices);
-      text += '/';
-      appendSplices(text, splices);
-      if (d == '*') {
-        text += static_cast<char>(in.get());
-        if (!appendCommentBody(in, text)) return;
-        continue;
+      int comment = appendSlash(text);
+      if (comment == kCutShort) return;
+      if (comment == '/') keepLineEnd = true;  // its line end starts the white-space run
+      if (comment == 0) {
+        lineStart = std::string::npos;
+        afterOperator = true;
       }
-      if (d == '/') {
-        text += static_cast<char>(in.get());
-        if (!appendLineCommentBody(in, text)) return;
-        in.unget('\n');  // its line end starts the white-space run
-        keepLineEnd = true;
-        continue;
-      }
-      lineStart = std::string::npos;
-      afterOperator = true;
       continue;
     }
 
@@ -709,17 +716,9 @@ void Scanner::scanGroup(std::string_view opener, bool headerNameFirst) {
       lineStart = std::string::npos;
     }
 
-
     if (hasClass(c, kQuote)) {
-      if (c == '\'' && endsInNumber(text) && continuesNumber(in.peek())) {
-        text += '\'';
-        afterOperator = true;
-        continue;
-      }
       // A literal right after a literal is copied as a literal too.
-      in.unget(c);
-      bool closed = c == '"' && endsInRawPrefix(text) ? copyRawLiteral(text, in) : copyLiteral(text, in);
-      if (!closed) keepLineEnd = true;
+      if (!appendQuote(text, c, literalEnd)) keepLineEnd = true;
       continue;
     }
 
@@ -841,6 +840,7 @@ void Scanner::copyLineRest(std::string& text) {
   // Up to the line end that ends the logical line, which is not taken: a
   // block comment holds the lines that it spans, a literal that is not
   // closed ends at its line end, and backslash-newlines join lines.
+  std::size_t literalEnd = text.size();
   for (;;) {
     int c = in.get();
     if (in.atEnd()) return;
@@ -854,31 +854,12 @@ void Scanner::copyLineRest(std::string& text) {
       continue;
     }
     if (c == '/') {
-      int splices = 0;
-      int d = peekPastSplices(splices);
-      text += '/';
-      appendSplices(text, splices);
-      if (d == '*') {
-        text += static_cast<char>(in.get());
-        if (!appendCommentBody(in, text)) return;
-      } else if (d == '/') {
-        text += static_cast<char>(in.get());
-        if (appendLineCommentBody(in, text)) in.unget('\n');
-        return;
-      }
+      int comment = appendSlash(text);
+      if (comment == kCutShort || comment == '/') return;
       continue;
     }
     if (hasClass(c, kQuote)) {
-      if (c == '\'' && endsInNumber(text) && continuesNumber(in.peek())) {
-        text += '\'';
-        continue;
-      }
-      in.unget(c);
-      if (c == '"' && endsInRawPrefix(text)) {
-        copyRawLiteral(text, in);
-      } else {
-        copyLiteral(text, in);
-      }
+      appendQuote(text, c, literalEnd);
       continue;
     }
     text += static_cast<char>(c);
@@ -901,18 +882,45 @@ bool Scanner::copyLinePrefix(std::string& text) {
       continue;
     }
     if (c == '/') {
-      int splices = 0;
-      int d = peekPastSplices(splices);
-      text += '/';
-      appendSplices(text, splices);
-      if (d != '*') return false;
-      text += static_cast<char>(in.get());
-      if (!appendCommentBody(in, text)) return true;
+      // A "//" comment takes the rest of the line; its line end comes next.
+      int comment = appendSlash(text);
+      if (comment == 0) return false;
+      if (comment != '*') return true;
       continue;
     }
     in.unget(c);
     return true;
   }
+}
+
+int Scanner::appendSlash(std::string& text) {
+  int splices = 0;
+  int d = peekPastSplices(splices);
+  text += '/';
+  appendSplices(text, splices);
+  if (d == '*') {
+    text += static_cast<char>(in.get());
+    return appendCommentBody(in, text) ? '*' : kCutShort;
+  }
+  if (d == '/') {
+    text += static_cast<char>(in.get());
+    if (!appendLineCommentBody(in, text)) return kCutShort;
+    in.unget('\n');
+    return '/';
+  }
+  return 0;
+}
+
+bool Scanner::appendQuote(std::string& text, int quote, std::size_t& literalEnd) {
+  std::string_view sinceLiteral = std::string_view(text).substr(literalEnd);
+  if (quote == '\'' && endsInNumber(sinceLiteral) && continuesNumber(in.peek())) {
+    text += '\'';
+    return true;
+  }
+  in.unget(quote);
+  bool closed = quote == '"' && endsInRawPrefix(sinceLiteral) ? copyRawLiteral(text, in) : copyLiteral(text, in);
+  literalEnd = text.size();
+  return closed;
 }
 
 TokenKind Scanner::scanSkippedGroup() {

@@ -63,6 +63,8 @@ class Scanner {
   void scanGroup(std::string_view opener, bool headerNameFirst);
   /// Takes the bytes of a group that need no rule; true when it closed the group.
   bool takeGroupRun(std::string& text, long long& depth);
+  /// Appends the name that follows a literal directly, its C++ suffix.
+  void appendSuffix(std::string& text);
   /// Appends the text of an "=" that spaceAssign may surround with spaces;
   /// returns the line continuations taken to look past it.
   int appendAssign(std::string& text);
@@ -72,6 +74,17 @@ class Scanner {
   void trackDirective(TokenKind kind, bool firstOnLine);
   void copyLineRest(std::string& text);
   bool copyLinePrefix(std::string& text);
+  /// In text that is copied as it stands, after a "/" (taken, not yet
+  /// appended): appends it, the continuations after it and the comment they
+  /// open. Returns '*' or '/' for the comment (the line end of a "//" one is
+  /// left to read), 0 when none begins, kCutShort when the input ends in it.
+  int appendSlash(std::string& text);
+  static constexpr int kCutShort = -1;
+  /// In text that is copied as it stands, at a quote (taken): appends a digit
+  /// separator (1'000) or the whole literal; false when the literal's line
+  /// end cut it short. literalEnd is where the last literal ended in text:
+  /// its closing quote separates no digits.
+  bool appendQuote(std::string& text, int quote, std::size_t& literalEnd);
   /// Takes the line continuations (backslash, line feed) that come next and
   /// counts them in n; returns the byte after them, which is not taken.
   int peekPastSplices(int& n) {
