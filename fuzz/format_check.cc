@@ -270,6 +270,16 @@ std::string describeAround(const std::vector<PpToken>& tokens, std::size_t from,
   return shown;
 }
 
+// Whether an output token keeps what a source token means. The one
+// difference allowed: a blank after an object-like macro's name where the
+// source had none ("#define r=1" under -e becomes "#define r = 1"). The macro
+// stays object-like with the same body, and C99 asks for that blank; losing
+// it is the fault, so the other way round is not allowed.
+bool keeps(const PpToken& before, const PpToken& after) {
+  if (before == after) return true;
+  return before.kind == PpKind::kGluedMacroName && after.kind == PpKind::kObjectMacroName && before.text == after.text;
+}
+
 }  // namespace
 
 std::string compareTokens(std::string_view source, std::string_view output) {
@@ -280,8 +290,8 @@ std::string compareTokens(std::string_view source, std::string_view output) {
   for (Dialect dialect : {Dialect::kC, Dialect::kCxx}) {
     std::vector<PpToken> before = readPpTokens(source, dialect);
     std::vector<PpToken> after = readPpTokens(output, dialect);
-    if (before == after) continue;
-    auto diff = std::mismatch(before.begin(), before.end(), after.begin(), after.end());
+    auto diff = std::mismatch(before.begin(), before.end(), after.begin(), after.end(), keeps);
+    if (diff.first == before.end() && diff.second == after.end()) continue;
     auto k = static_cast<std::size_t>(diff.first - before.begin());
     std::size_t from = k - std::min(k, kBefore);
     return std::string("read as ") + (dialect == Dialect::kC ? "C" : "C++") + ", the tokens differ from token " +

@@ -43,7 +43,9 @@ std::string compareKeptBytes(std::string_view source, std::string_view output);
 /// were; spacing, comments and line breaks outside directive lines are free.
 /// The formatter's two changes of text need no exception: the "*/" that closes
 /// a block comment cut off by the end of input, and the "//" that opens each
-/// continuation line of a wrapped comment, only add to comments.
+/// continuation line of a wrapped comment, only add to comments. One exception
+/// is made: a blank may follow an object-like macro's name where the source
+/// had none ("-e" spaces the "=" of "#define r=1"); the macro stays what it was.
 std::string compareTokens(std::string_view source, std::string_view output);
 
 /// Runs every check on one fuzz input (options, then source) and says what

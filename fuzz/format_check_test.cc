@@ -75,6 +75,10 @@ TEST(CompareTokens, AllowsLayoutAndFindsWhatACompilerReadsDifferently) {
       {"the blank after a macro name lost", "#define NEG - 1", "#define NEG-1",
        "read as C, the tokens differ from token 2 on: source \"[[# define NEG:obj - 1 ]]\", "
        "output \"[[# define NEG:glued - 1 ]]\""},
+      {"a blank after a macro name gained", "#define r=1", "#define r = 1", ""},
+      {"a function-like macro made object-like", "#define F(x)", "#define F (x)",
+       "read as C, the tokens differ from token 2 on: source \"[[# define F:fn ( x )\", "
+       "output \"[[# define F:obj ( x )\""},
       {"a blank inserted after a backslash", "int x; // end \\\nstill comment\nint y;",
        "int x;// end \\ \r\nstill comment\r\nint y;",
        "read as C, the tokens differ from token 3 on: source \"int x ; int y ;\", output \"int x ; still comment int y\""},

@@ -284,9 +284,9 @@ class Reader {
     emit(PpKind::kLiteral, literal + text.substr(suffixStart, pos - suffixStart));
   }
 
-  // After "#include" and its kin, and as the operand of __has_include in
-  // "#if" and "#elif", "<...>" on one line is a file name in which "//" and
-  // "/*" are no comments, and "\" in "..." escapes nothing.
+  // After "#include" and its kin, and as the operand of __has_include,
+  // "<...>" on one line is a file name in which "//" and "/*" are no
+  // comments, and "\" in "..." escapes nothing.
   bool headerNameMayFollow() const { return expectHeaderName || hasIncludeStep > 0; }
 
   void readHeaderName() {
@@ -366,10 +366,13 @@ class Reader {
       expectHeaderName = named && (tokenText == "include" || tokenText == "include_next" || tokenText == "import");
       expectMacroName = named && tokenText == "define";
       if (named && (tokenText == "if" || tokenText == "elif")) conditionLine = true;
-      if (conditionLine && kind == PpKind::kIdentifier &&
-          (tokenText == "__has_include" || tokenText == "__has_include_next")) {
-        wasHasIncludeName = true;
-      }
+    }
+    // gcc reads the operand of __has_include as a file name where it
+    // evaluates it: in #if and #elif, and in text, where it is an error but
+    // still read so; a macro body is not evaluated where it stands.
+    if ((conditionLine || !inDirective) && kind == PpKind::kIdentifier &&
+        (tokenText == "__has_include" || tokenText == "__has_include_next")) {
+      wasHasIncludeName = true;
     }
     // The operand may stand in parentheses or follow the name directly.
     if (wasHasIncludeName) {
