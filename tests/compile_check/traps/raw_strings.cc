@@ -5,6 +5,7 @@ static_assert(sizeof(R"(/* e)" R"y(")y") == 6);
 static_assert(sizeof(R"(a\
 b)") == 5);
 static_assert(sizeof(u8R"(f)") == 2 && sizeof(LR"(g)") == 2 * sizeof(wchar_t));
+static_assert(sizeof(R""(a   b)"") == 6 && sizeof(R"'(c  // d)'") == 8);
 /* h */ int h;
 constexpr char raw[] = R"(
 #define NOT_A_DIRECTIVE

@@ -8,6 +8,9 @@ _Static_assert((int)0x1\
 p+3 == 8, "one hexadecimal float");
 int f(struct p *q, int a, int b)
 {
+	enum { NL = '\\
+n' };
+	_Static_assert(NL == 10, "a backslash, then a splice: the literal is a line feed");
 	int fo\
 o = 1;
 	if (a) {
