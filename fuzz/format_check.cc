@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <vector>
 
 #include "formatter/layout.h"
 #include "formatter/scanner.h"
 #include "fuzz/heap_meter.h"
+#include "fuzz/pp_tokens.h"
 #include "platform/text_stream.h"
 
 namespace kivra::fuzz {
@@ -252,10 +254,58 @@ std::string compareKeptBytes(std::string_view rawSource, std::string_view output
   return {};
 }
 
+namespace {
+
+// The tokens around a difference, each cut to its ends when it is long (a
+// fuzz input may hold a word or a literal of kilobytes).
+std::string describeAround(const std::vector<PpToken>& tokens, std::size_t from, std::size_t to) {
+  constexpr std::size_t kEnds = 24;
+  std::string shown;
+  for (std::size_t i = from; i < std::min(to, tokens.size()); ++i) {
+    std::string one = describePpToken(tokens[i]);
+    if (one.size() > 3 * kEnds) one = one.substr(0, kEnds) + "..." + one.substr(one.size() - kEnds);
+    if (!shown.empty()) shown += ' ';
+    shown += one;
+  }
+  return shown;
+}
+
+// Whether an output token keeps what a source token means. The one
+// difference allowed: a blank after an object-like macro's name where the
+// source had none ("#define r=1" under -e becomes "#define r = 1"). The macro
+// stays object-like with the same body, and C99 asks for that blank; losing
+// it is the fault, so the other way round is not allowed.
+bool keeps(const PpToken& before, const PpToken& after) {
+  if (before == after) return true;
+  return before.kind == PpKind::kGluedMacroName && after.kind == PpKind::kObjectMacroName && before.text == after.text;
+}
+
+}  // namespace
+
+std::string compareTokens(std::string_view source, std::string_view output) {
+  // A few tokens before the first difference and a few after, enough to find
+  // the place in the source.
+  constexpr std::size_t kBefore = 4;
+  constexpr std::size_t kAfter = 4;
+  for (Dialect dialect : {Dialect::kC, Dialect::kCxx}) {
+    std::vector<PpToken> before = readPpTokens(source, dialect);
+    std::vector<PpToken> after = readPpTokens(output, dialect);
+    auto diff = std::mismatch(before.begin(), before.end(), after.begin(), after.end(), keeps);
+    if (diff.first == before.end() && diff.second == after.end()) continue;
+    auto k = static_cast<std::size_t>(diff.first - before.begin());
+    std::size_t from = k - std::min(k, kBefore);
+    return std::string("read as ") + (dialect == Dialect::kC ? "C" : "C++") + ", the tokens differ from token " +
+           std::to_string(k) + " on: source \"" + describeAround(before, from, k + kAfter) + "\", output \"" +
+           describeAround(after, from, k + kAfter) + "\"";
+  }
+  return {};
+}
+
 std::string checkFormatting(std::string_view data) {
   FormatterOptions options = takeOptions(data);
   std::string first = formatOnce(data, options);
   if (std::string failure = compareKeptBytes(data, first); !failure.empty()) return failure;
+  if (std::string failure = compareTokens(data, first); !failure.empty()) return failure;
   if (formatOnce(data, options) != first) return "formatting the same source twice gives different bytes";
   return formatSampled(data, options, first);
 }

@@ -36,9 +36,22 @@ std::string optionBytes(const FormatterOptions& options);
 /// move, so those bytes must also stand in the same order.
 std::string compareKeptBytes(std::string_view source, std::string_view output);
 
+/// Compares the preprocessing tokens of a source and of its formatted output
+/// (fuzz/pp_tokens.h), read once as C and once as C++, and says where they
+/// first differ, or returns an empty string. Tokens, the start and end of
+/// each directive line and the kind of each macro name must stay as they
+/// were; spacing, comments and line breaks outside directive lines are free.
+/// The formatter's two changes of text need no exception: the "*/" that closes
+/// a block comment cut off by the end of input, and the "//" that opens each
+/// continuation line of a wrapped comment, only add to comments. One exception
+/// is made: a blank may follow an object-like macro's name where the source
+/// had none ("-e" spaces the "=" of "#define r=1"); the macro stays what it was.
+std::string compareTokens(std::string_view source, std::string_view output);
+
 /// Runs every check on one fuzz input (options, then source) and says what
 /// failed, or returns an empty string:
 ///   - the kept bytes, as compareKeptBytes says;
+///   - the preprocessing tokens, as compareTokens says;
 ///   - formatting the same source again in the same process gives the same
 ///     bytes, and so does reading it one byte per refill of the input buffer;
 ///   - the heap taken while formatting stays within a constant and small

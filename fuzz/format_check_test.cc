@@ -13,7 +13,8 @@ namespace {
 
 using namespace std::string_literals;
 
-struct KeptCase {
+// A source, an output formatted from it, and what a check must say of them.
+struct PairCase {
   const char* name;
   std::string source;
   std::string output;
@@ -21,7 +22,7 @@ struct KeptCase {
 };
 
 TEST(CompareKeptBytes, FindsLostInventedAndReorderedBytes) {
-  const KeptCase cases[] = {
+  const PairCase cases[] = {
       {"white space and CR may change", "int  x = 1;\r\n\tint y;", "int x=1;\r\nint y;", ""},
       {"a lost byte", "a;b;", "a;b", "byte 0x3B ';' occurs 2 times in the source and 1 times in the output"},
       {"an invented byte", "x", "xy", "byte 0x79 'y' occurs 0 times in the source and 1 times in the output"},
@@ -37,9 +38,60 @@ TEST(CompareKeptBytes, FindsLostInventedAndReorderedBytes) {
       {"without \"/\" the order counts", "ab;", "ba;", "without comments the bytes change order: from kept byte 0 on"},
       {"with a comment the order may change", "a /*c*/ b", "a b/*c*/", ""},
   };
-  for (const KeptCase& row : cases) {
+  for (const PairCase& row : cases) {
     SCOPED_TRACE(row.name);
     EXPECT_EQ(compareKeptBytes(row.source, row.output), row.failure);
+  }
+}
+
+TEST(CompareTokens, AllowsLayoutAndFindsWhatACompilerReadsDifferently) {
+  const PairCase cases[] = {
+      {"spacing and line breaks", "x = (a + b) * c;\nif (a) { y; }", "x=(a + b)*c;\r\nif (a)\r\n{\r\n\ty;\r\n}\r\n", ""},
+      {"a comment moved to the line end", "a /* c */ b;", "a b;/* c */", ""},
+      {"a wrapped comment gains \"//\"", "x; // a b", "x;// a \r\n//b ", ""},
+      {"a comment cut off by the end gains its \"*/\"", "#define X 1 /* c", "#define X 1/* c*/", ""},
+      {"a directive gains its final line end", "  #  define  N  (1)", "#define N (1)\r\n", ""},
+      {"nothing after Ctrl-Z is read", "a;\x1A b", "a;", ""},
+      {"// in a header name made a comment", "#include <sys//types.h>\n", "#include<sys //types.h> \r\n",
+       "read as C, the tokens differ from token 2 on: source \"[[# include <sys//types.h>:header ]]\", "
+       "output \"[[# include <sys //types.h>:header ]]\""},
+      {"words glued", "int \\u00e9 = 1;", "int\\u00e9=1;",
+       "read as C, the tokens differ from token 0 on: source \"int \\u00e9 = 1\", output \"int\\u00e9 = 1 ;\""},
+      {"a digraph directive broken", "%:include <stdio.h>\nint x;", "%:\r\ninclude<stdio.h>\r\nint x;",
+       "read as C, the tokens differ from token 1 on: source \"[[%: include <stdio.h>:header ]] int\", "
+       "output \"[[%: ]] include < stdio\""},
+      {"a token split at a splice", "\ta +\\\n= 1;", "a+\\\n\t=1;",
+       "read as C, the tokens differ from token 1 on: source \"a += 1 ;\", output \"a + = 1 ;\""},
+      {"a literal's text changed", "#error don't\nint c = 'a   b';", "#error don't\r\nint c='a b';",
+       "read as C, the tokens differ from token 8 on: source \"]] int c = 'a   b' ;\", "
+       "output \"]] int c = 'a b' ;\""},
+      {"a directive cut short", "/* c */ #define X if (a) b;\n", "#define X if (a)/* c */\r\n\tb;\r\n",
+       "read as C, the tokens differ from token 7 on: source \"if ( a ) b ; ]]\", output \"if ( a ) ]] b ;\""},
+      {"a number split", "else 1e+5;", "else 1e\r\n+5;",
+       "read as C, the tokens differ from token 1 on: source \"else 1e+5 ;\", output \"else 1e + 5 ;\""},
+      {"three tokens made one", "#define V 1 . 2", "#define V 1.2",
+       "read as C, the tokens differ from token 3 on: source \"[[# define V:obj 1 . 2 ]]\", "
+       "output \"[[# define V:obj 1.2 ]]\""},
+      {"the blank after a macro name lost", "#define NEG - 1", "#define NEG-1",
+       "read as C, the tokens differ from token 2 on: source \"[[# define NEG:obj - 1 ]]\", "
+       "output \"[[# define NEG:glued - 1 ]]\""},
+      {"a blank after a macro name gained", "#define r=1", "#define r = 1", ""},
+      {"a function-like macro made object-like", "#define F(x)", "#define F (x)",
+       "read as C, the tokens differ from token 2 on: source \"[[# define F:fn ( x )\", "
+       "output \"[[# define F:obj ( x )\""},
+      {"a blank inserted after a backslash", "int x; // end \\\nstill comment\nint y;",
+       "int x;// end \\ \r\nstill comment\r\nint y;",
+       "read as C, the tokens differ from token 3 on: source \"int x ; int y ;\", output \"int x ; still comment int y\""},
+      {"C++ only: \". *\" made \".*\"", "a . *p;", "a.*p;",
+       "read as C++, the tokens differ from token 1 on: source \"a . * p ;\", output \"a .* p ;\""},
+      {"C++ only: a suffix cut off", "x = \"a\"_s;", "x=\"a\" _s;",
+       "read as C++, the tokens differ from token 2 on: source \"x = \"a\"_s ;\", output \"x = \"a\" _s ;\""},
+      {"C only: \"<::\" split", "a<::b;", "a< ::b;",
+       "read as C, the tokens differ from token 1 on: source \"a <: : b ;\", output \"a < :: b ;\""},
+  };
+  for (const PairCase& row : cases) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(compareTokens(row.source, row.output), row.failure);
   }
 }
 

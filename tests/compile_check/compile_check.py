@@ -26,6 +26,19 @@ read: the check only counts failures that formatting caused.
 Each formatted copy is then compiled with exactly the same command.  Identical
 outputs (e.g. -n0 and -n1, which lay out alike) are checked only once.
 
+Hand-made traps
+---------------
+The headers seldom reach the corners where a compiler reads text otherwise
+than it looks: splices inside tokens and comments, digraphs, header names
+holding "//", universal character names, raw strings, directives after a
+comment.  The traps/ folder beside this script holds small C (.c) and C++
+(.cc) files made for those corners.  Each is a translation unit of its own,
+compiled with the flags of its language plus those on a first line of the
+form "/* compile-check: FLAGS */" (-pedantic-errors, a -std), and checked
+like a header under every option set; most compute values in static
+assertions, so that a change of meaning fails to compile.  A trap that does
+not compile unformatted is a fault of the trap and fails the check.
+
 Compiling is not enough: a broken "#if" can silently drop a declaration that
 nothing in the header itself uses, and a macro body that changed is only
 noticed where the macro is expanded.  So each copy that compiles is also
@@ -216,6 +229,81 @@ class Header:
             return f.read()
 
 
+    def prepare(self, text, workdir):
+        """Lay out the overlay and the translation unit; the compiler runs in
+        workdir with relative paths, so that file names in its output are the
+        same for every copy."""
+        os.makedirs(workdir)
+        copy = os.path.join(workdir, "overlay", self.name)
+        os.makedirs(os.path.dirname(copy), exist_ok=True)
+        with open(copy, "wb") as f:
+            f.write(text)
+        unit = "unit" + self.lang.suffix
+        with open(os.path.join(workdir, unit), "w") as f:
+            f.write(f"#include <{self.driver}>\n")
+        return ([self.lang.compiler] + self.lang.flags +
+                ["-I", "overlay", "-iquote", os.path.dirname(self.path)], unit)
+
+    def compiled_name(self):
+        """The name the compiler gives the copy in its messages."""
+        return self.name
+
+    def not_read(self, include_trace):
+        """Why the copy did not count, or None: another file of the same name
+        may come first on the search path."""
+        read = [l.lstrip(". ") for l in include_trace.splitlines()
+                if l.startswith(".")]
+        if self.name not in read:
+            return "the copy was never read (another file of that name came first)"
+        return None
+
+
+TRAP_FLAGS = re.compile(rb"\A/\* compile-check: ([^*]*?) \*/")
+
+
+class Trap:
+    """A hand-made file of traps/, compiled as a translation unit itself."""
+
+    def __init__(self, lang, path):
+        self.lang = lang
+        self.path = path
+        self.name = "traps/" + os.path.basename(path)
+        m = TRAP_FLAGS.match(self.read())
+        self.flags = m.group(1).decode().split() if m else []
+
+    def label(self):
+        return self.name
+
+    def read(self):
+        with open(self.path, "rb") as f:
+            return f.read()
+
+    def prepare(self, text, workdir):
+        os.makedirs(workdir)
+        unit = os.path.basename(self.path)
+        with open(os.path.join(workdir, unit), "wb") as f:
+            f.write(text)
+        return [self.lang.compiler] + self.lang.flags + self.flags, unit
+
+    def compiled_name(self):
+        return os.path.basename(self.path)
+
+    def not_read(self, include_trace):
+        return None
+
+
+def find_traps(here, c, cxx):
+    folder = os.path.join(here, "traps")
+    if not os.path.isdir(folder):
+        return []
+    traps = []
+    for name in sorted(os.listdir(folder)):
+        lang = {".c": c, ".cc": cxx}.get(os.path.splitext(name)[1])
+        if lang is not None:
+            traps.append(Trap(lang, os.path.join(folder, name)))
+    return traps
+
+
 # --- Comparing preprocessed text token by token ---
 
 PUNCTUATORS = sorted("""
@@ -225,17 +313,23 @@ PUNCTUATORS = sorted("""
 
 # One preprocessing token, longest match first.  Literals keep their prefix
 # and suffix; a pp-number runs on over letters, digits, ".", digit
-# separators and exponent signs.  C++ (since 2011) reads "<::" as "<" "::"
-# unless ":" or ">" follows, where C always sees the digraph "<:".
+# separators and exponent signs.  Universal character names and bytes above
+# 0x7F are letters.  C++ (since 2011) reads "<::" as "<" "::" unless ":" or
+# ">" follows, where C always sees the digraph "<:".  A line end is a token
+# of its own, so that a raw string that spans lines stays one token.
+UCN = r"\\u[0-9A-Fa-f]{4}|\\U[0-9A-Fa-f]{8}"
+
+
 def token_pattern(cxx):
     return re.compile(r"""
         (?:u8|u|U|L)?R"([^()\\\s]{0,16})\((?:.|\n)*?\)\1"
       | (?:u8|u|U|L)?"(?:\\.|[^"\\\n])*"[\w$]*
       | (?:u8|u|U|L)?'(?:\\.|[^'\\\n])*'[\w$]*
-      | \.?\d(?:[eEpP][+-]|'\w|[\w.$])*
-      | [A-Za-z_$\x80-\xff][\w$\x80-\xff]*
+      | \.?\d(?:[eEpP][+-]|'[\w$\x80-\xff]|[\w.$\x80-\xff]|""" + UCN + r""")*
+      | (?:[A-Za-z_$\x80-\xff]|""" + UCN + r""")(?:[\w$\x80-\xff]|""" + UCN + r""")*
       | """ + (r"<(?=::[^:>])|" if cxx else "") +
         "|".join(re.escape(p) for p in PUNCTUATORS) + r"""
+      | \n
       | \S
     """, re.X)
 
@@ -249,22 +343,27 @@ def tokens(text, cxx):
     """The token sequence of preprocessed text.  Each directive line (the
     macro definitions that -dD keeps) is bracketed so that its end counts,
     and a macro name that "(" follows directly is marked function-like."""
-    pattern = TOKEN[cxx]
-    out = []
-    for line in text.split("\n"):
-        stripped = line.lstrip()
-        if not stripped.startswith("#"):
-            out.extend(m.group(0) for m in pattern.finditer(stripped))
-            continue
-        toks = []
-        for m in pattern.finditer(stripped):
-            toks.append(m.group(0))
-            if (len(toks) == 3 and toks[1] == "define" and
-                    stripped[m.end():m.end() + 1] == "("):
-                toks[-1] += "("
-        out.append("<directive>")
-        out.extend(toks)
-        out.append("</directive>")
+    out, line = [], []
+
+    def end_of_line():
+        toks = [t for t, _ in line]
+        if toks and toks[0] == "#":
+            if (len(toks) >= 3 and toks[1] == "define" and
+                    text[line[2][1]:line[2][1] + 1] == "("):
+                toks[2] += "("
+            out.append("<directive>")
+            out.extend(toks)
+            out.append("</directive>")
+        else:
+            out.extend(toks)
+        line.clear()
+
+    for m in TOKEN[cxx].finditer(text):
+        if m.group(0) == "\n":
+            end_of_line()
+        else:
+            line.append((m.group(0), m.end()))
+    end_of_line()
     return out
 
 
@@ -319,23 +418,13 @@ PREPROCESS = ["-E", "-dD", "-Wno-builtin-macro-redefined", "-D__LINE__=0",
               "-D__DATE__=0", "-D__TIME__=0", "-D__TIMESTAMP__=0"]
 
 
+def preprocess_command(cmd):
+    """The compile command made a preprocessing one.  -pedantic-errors would
+    refuse the redefined __LINE__, and it changes no token."""
+    return [a for a in cmd if a != "-pedantic-errors"] + PREPROCESS
+
+
 # --- The steps, each run in a worker process ---
-
-def prepare(header, text, workdir):
-    """Lay out the overlay and the translation unit; the compiler runs in
-    workdir with relative paths, so that file names in its output are the
-    same for every copy."""
-    os.makedirs(workdir)
-    copy = os.path.join(workdir, "overlay", header.name)
-    os.makedirs(os.path.dirname(copy), exist_ok=True)
-    with open(copy, "wb") as f:
-        f.write(text)
-    unit = "unit" + header.lang.suffix
-    with open(os.path.join(workdir, unit), "w") as f:
-        f.write(f"#include <{header.driver}>\n")
-    return ([header.lang.compiler] + header.lang.flags +
-            ["-I", "overlay", "-iquote", os.path.dirname(header.path)], unit)
-
 
 def run_compiler(cmd, workdir):
     try:
@@ -351,14 +440,14 @@ def run_compiler(cmd, workdir):
 def check_original(header, workdir):
     """Compile the unformatted copy and keep its preprocessed text.
     Returns (ok, message)."""
-    cmd, unit = prepare(header, header.read(), workdir)
+    cmd, unit = header.prepare(header.read(), workdir)
     rc, _, err = run_compiler(cmd + ["-fsyntax-only", "-H", unit], workdir)
     if rc != 0:
         return False, err
-    read = [l.lstrip(". ") for l in err.splitlines() if l.startswith(".")]
-    if header.name not in read:
-        return False, "the copy was never read (another file of that name came first)"
-    rc, pre, err = run_compiler(cmd + PREPROCESS + [unit], workdir)
+    why = header.not_read(err)
+    if why:
+        return False, why
+    rc, pre, err = run_compiler(preprocess_command(cmd) + [unit], workdir)
     if rc != 0:
         return False, err
     with open(os.path.join(workdir, "original.i"), "w", encoding="latin-1") as f:
@@ -395,13 +484,13 @@ def check_formatted(header, output, workdir, original_dir, meaning):
     Returns (ok, first line of the failure, details)."""
     with open(output, "rb") as f:
         text = f.read()
-    cmd, unit = prepare(header, text, workdir)
+    cmd, unit = header.prepare(text, workdir)
     rc, _, err = run_compiler(cmd + ["-fsyntax-only", unit], workdir)
     if rc != 0:
         return False, first_error(err), err
     if not meaning:
         return True, "", ""
-    rc, pre, err = run_compiler(cmd + PREPROCESS + [unit], workdir)
+    rc, pre, err = run_compiler(preprocess_command(cmd) + [unit], workdir)
     if rc != 0:
         return False, first_error(err), err
     with open(os.path.join(original_dir, "original.i"), encoding="latin-1") as f:
@@ -438,7 +527,9 @@ def main():
                     help="save every failing formatted copy and the "
                          "compiler's output under DIR")
     ap.add_argument("--only", metavar="NAME", action="append",
-                    help="check only this header (may be repeated)")
+                    help="check only this header or trap (may be repeated)")
+    ap.add_argument("--traps-only", action="store_true",
+                    help="check only the hand-made traps, not the headers")
     ap.add_argument("--compile-only", action="store_true",
                     help="do not compare the preprocessed tokens")
     ap.add_argument("--min-headers", type=int, default=30,
@@ -470,34 +561,46 @@ def main():
     headers = []
     for lang, table in ((c, C_HEADERS), (cxx, CXX_HEADERS)):
         for name, driver in table:
-            if args.only and name not in args.only:
+            if args.traps_only or (args.only and name not in args.only):
                 continue
             path = resolve(lang, name)
             if path is None:
                 print(f"skipped {lang.name}:{name}: not on this machine")
                 continue
             headers.append(Header(lang, name, driver, path))
+    traps = [t for t in find_traps(here, c, cxx)
+             if not args.only or t.name in args.only
+             or os.path.basename(t.path) in args.only]
+    broken_traps = 0
 
     scratch = tempfile.mkdtemp(prefix="kivra-compile-check-")
     pool = concurrent.futures.ProcessPoolExecutor(max_workers=max(1, args.jobs))
     try:
         # 1. The unformatted copies must compile, or the header is dropped.
+        # A trap that does not compile unformatted is broken itself.
+        items = headers + traps
         original_dir = {h: os.path.join(scratch, "original", str(i))
-                        for i, h in enumerate(headers)}
+                        for i, h in enumerate(items)}
         base = {h: pool.submit(check_original, h, original_dir[h])
-                for h in headers}
+                for h in items}
         kept = []
-        for h in headers:
+        for h in items:
             ok, msg = base[h].result()
             if ok:
                 kept.append(h)
+            elif isinstance(h, Trap):
+                broken_traps += 1
+                print(f"FAIL {h.label()}: does not compile unformatted: "
+                      f"{first_error(msg)}")
             else:
                 print(f"dropped {h.label()} ({h.path}): does not compile "
                       f"unformatted by itself: {first_error(msg)}")
-        n_c = sum(1 for h in kept if h.lang is c)
-        print(f"checking {len(kept)} headers ({n_c} C, {len(kept) - n_c} C++) "
-              f"under {len(OPTION_SETS)} option sets")
-        if len(kept) < args.min_headers and not args.only:
+        n_traps = sum(1 for h in kept if isinstance(h, Trap))
+        n_headers = len(kept) - n_traps
+        n_c = sum(1 for h in kept if h.lang is c and not isinstance(h, Trap))
+        print(f"checking {n_headers} headers ({n_c} C, {n_headers - n_c} C++) "
+              f"and {n_traps} traps under {len(OPTION_SETS)} option sets")
+        if n_headers < args.min_headers and not args.only and not args.traps_only:
             print(f"compile check: only {len(kept)} usable headers, "
                   f"{args.min_headers} needed")
             return 1
@@ -536,7 +639,9 @@ def main():
 
     print(f"compile check: {passed} of {len(jobs)} passed "
           f"({time.time() - started:.0f} s)")
-    return 0 if passed == len(jobs) else 1
+    if broken_traps:
+        print(f"compile check: {broken_traps} traps do not compile unformatted")
+    return 0 if passed == len(jobs) and not broken_traps else 1
 
 
 def report(h, opts, formatted, checked, keep):
@@ -551,7 +656,7 @@ def report(h, opts, formatted, checked, keep):
     if ok:
         return True
     print(f"FAIL {where}: {first}")
-    shown = excerpt(out, first, h.name)
+    shown = excerpt(out, first, h.compiled_name())
     if shown:
         print(shown)
     if keep:

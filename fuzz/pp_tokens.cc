@@ -1,0 +1,468 @@
+#include "fuzz/pp_tokens.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace kivra::fuzz {
+
+namespace {
+
+constexpr char kCtrlZ = '\x1A';
+constexpr std::size_t kLongestRawDelimiter = 16;
+
+bool isLetter(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+bool isHexDigit(unsigned char c) { return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+// White space within a line; the line feed is read on its own, because it
+// ends a directive, a "//" comment and a literal.
+bool isBlank(unsigned char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
+
+// gcc takes "$" in words, and bytes >= 0x80 are the letters of UTF-8 and of
+// code page 866 text; both belong to a word wherever it stands.
+bool isNondigit(unsigned char c) { return isLetter(c) || c == '_' || c == '$' || c >= 0x80; }
+
+// The characters a raw string's delimiter may hold: the basic character set
+// less space, the parentheses, the backslash and the control characters.
+bool isDelimiterChar(unsigned char c) {
+  return isLetter(c) || isDigit(c) || std::string_view("_{}[]#<>%:;.?*+-/^&|~!=,\"'").find(static_cast<char>(c)) !=
+                                          std::string_view::npos;
+}
+
+struct Punctuator {
+  std::string_view text;
+  bool cxxOnly;
+};
+
+// Longest first, so that the first match is the longest one.
+constexpr Punctuator kPunctuators[] = {
+    {"%:%:", false}, {"<=>", true}, {"->*", true}, {"...", false}, {"<<=", false}, {">>=", false},
+    {"::", false},   {".*", true},  {"->", false}, {"++", false},  {"--", false},  {"<<", false},
+    {">>", false},   {"<=", false}, {">=", false}, {"==", false},  {"!=", false},  {"&&", false},
+    {"||", false},   {"*=", false}, {"/=", false}, {"%=", false},  {"+=", false},  {"-=", false},
+    {"&=", false},   {"^=", false}, {"|=", false}, {"##", false},  {"<:", false},  {":>", false},
+    {"<%", false},   {"%>", false}, {"%:", false}, {"{", false},   {"}", false},   {"[", false},
+    {"]", false},    {"#", false},  {"(", false},  {")", false},   {";", false},   {":", false},
+    {"?", false},    {".", false},  {"~", false},  {"!", false},   {"+", false},   {"-", false},
+    {"*", false},    {"/", false},  {"%", false},  {"^", false},   {"&", false},   {"|", false},
+    {"=", false},    {"<", false},  {">", false},  {",", false},
+};
+
+bool isPrefixOf(std::string_view prefix, std::string_view text, std::size_t at) {
+  return text.size() - at >= prefix.size() && text.compare(at, prefix.size(), prefix) == 0;
+}
+
+class Reader {
+ public:
+  Reader(std::string_view source, Dialect readAs) : dialect(readAs) {
+    // A DOS text file as the formatter reads it. The loops work on plain
+    // pointers: formatted outputs of deep nesting run to megabytes, and the
+    // tests read them in unoptimised builds too.
+    source = source.substr(0, source.find(kCtrlZ));
+    dos.resize(source.size());
+    char* out = dos.data();
+    for (const char* in = source.data(); in != source.data() + source.size(); ++in)
+      if (*in != '\r') *out++ = *in;
+    dos.resize(static_cast<std::size_t>(out - dos.data()));
+    // Backslash-newlines go, in one pass over the physical text; where each
+    // remaining character came from is kept for raw strings, which undo it.
+    text.resize(dos.size());
+    origin.resize(dos.size() + 1);
+    const char* physical = dos.data();
+    char* logical = text.data();
+    std::size_t* from = origin.data();
+    for (std::size_t i = 0; i < dos.size(); ++i) {
+      if (physical[i] == '\\' && i + 1 < dos.size() && physical[i + 1] == '\n') {
+        ++i;
+        continue;
+      }
+      *logical++ = physical[i];
+      *from++ = i;
+    }
+    *from = dos.size();
+    text.resize(static_cast<std::size_t>(logical - text.data()));
+    origin.resize(text.size() + 1);
+  }
+
+  std::vector<PpToken> run() {
+    while (pos < text.size()) {
+      auto c = byte(pos);
+      if (c == '\n') {
+        endLine();
+        ++pos;
+        continue;
+      }
+      if (isBlank(c)) {
+        const char* blank = text.data() + pos;
+        while (isBlank(static_cast<unsigned char>(*blank))) ++blank;  // the string ends in a NUL
+        pos = static_cast<std::size_t>(blank - text.data());
+        continue;
+      }
+      // A block comment is white space even across lines: a directive goes
+      // on past the line ends inside it, and a line that starts with one can
+      // still start a directive after it.
+      if (c == '/' && byte(pos + 1) == '*') {
+        std::size_t close = text.find("*/", pos + 2);
+        pos = close == std::string::npos ? text.size() : close + 2;
+        continue;
+      }
+      if (c == '/' && byte(pos + 1) == '/') {
+        pos = std::min(text.find('\n', pos), text.size());
+        continue;
+      }
+      readToken();
+    }
+    if (inDirective) emit(PpKind::kDirectiveEnd, "");
+    return std::move(tokens);
+  }
+
+ private:
+  unsigned char byte(std::size_t i) const { return i < text.size() ? static_cast<unsigned char>(text[i]) : 0; }
+  bool cxx() const { return dialect == Dialect::kCxx; }
+
+  // Where the line that holds from ends. Many raw strings or header names
+  // may stand on one line, so the last answer is kept.
+  std::size_t lineEnd(std::size_t from) {
+    if (from < lineSearchedFrom || from > lineFound) {
+      lineSearchedFrom = from;
+      lineFound = std::min(text.find('\n', from), text.size());
+    }
+    return lineFound;
+  }
+
+  // The length of a universal character name at i, or 0.
+  std::size_t ucnLength(std::size_t i) const {
+    if (byte(i) != '\\') return 0;
+    std::size_t digits = byte(i + 1) == 'u' ? 4 : byte(i + 1) == 'U' ? 8 : 0;
+    if (digits == 0 || text.size() - i < digits + 2) return 0;
+    for (std::size_t k = 0; k < digits; ++k)
+      if (!isHexDigit(byte(i + 2 + k))) return 0;
+    return digits + 2;
+  }
+
+  std::size_t nondigitLength(std::size_t i) const {
+    if (i >= text.size()) return 0;
+    return isNondigit(byte(i)) ? 1 : ucnLength(i);
+  }
+
+  std::size_t identifierPartLength(std::size_t i) const {
+    if (i >= text.size()) return 0;
+    return isDigit(byte(i)) ? 1 : nondigitLength(i);
+  }
+
+  std::size_t identifierEnd(std::size_t i) const {
+    while (std::size_t length = identifierPartLength(i)) i += length;
+    return i;
+  }
+
+  void readToken() {
+    std::size_t start = pos;
+    auto c = byte(pos);
+    if (headerNameMayFollow() && (c == '<' || c == '"')) {
+      readHeaderName();
+      return;
+    }
+    if (isDigit(c) || (c == '.' && isDigit(byte(pos + 1)))) {
+      readNumber();
+      return;
+    }
+    if (nondigitLength(pos) > 0) {
+      pos = identifierEnd(pos);
+      std::string_view word = std::string_view(text).substr(start, pos - start);
+      if (byte(pos) == '"' && isRawPrefix(word)) {
+        readRawString(start);
+      } else if ((byte(pos) == '"' && isStringPrefix(word)) || (byte(pos) == '\'' && isCharPrefix(word))) {
+        readLiteral(start);
+      } else {
+        emitIdentifier(start);
+      }
+      return;
+    }
+    if (c == '"' || c == '\'') {
+      readLiteral(start);
+      return;
+    }
+    readPunctuator();
+  }
+
+  static bool isStringPrefix(std::string_view word) {
+    return word == "L" || word == "u" || word == "U" || word == "u8";
+  }
+  static bool isCharPrefix(std::string_view word) { return isStringPrefix(word); }
+  static bool isRawPrefix(std::string_view word) {
+    return word == "R" || word == "LR" || word == "uR" || word == "UR" || word == "u8R";
+  }
+
+  // A pp-number: a digit (or "." and a digit), then digits, word characters,
+  // ".", a sign after e, E, p or P, and a "'" before a digit or letter.
+  void readNumber() {
+    std::size_t start = pos;
+    pos += byte(pos) == '.' ? 2 : 1;
+    bool afterExponentLetter = false;
+    for (;;) {
+      auto c = byte(pos);
+      if (std::size_t length = identifierPartLength(pos)) {
+        afterExponentLetter = length == 1 && (c == 'e' || c == 'E' || c == 'p' || c == 'P');
+        pos += length;
+      } else if (pos < text.size() && (c == '.' || ((c == '+' || c == '-') && afterExponentLetter))) {
+        afterExponentLetter = false;
+        ++pos;
+      } else if (c == '\'' && identifierPartLength(pos + 1) > 0) {
+        afterExponentLetter = false;
+        ++pos;
+      } else {
+        break;
+      }
+    }
+    emit(PpKind::kNumber, text.substr(start, pos - start));
+  }
+
+  // From the quote at pos: to the closing quote, or cut off by the line end
+  // (or the end of input) as compilers read an unclosed literal. escapes says
+  // whether a backslash takes the next character with it.
+  bool skipQuoted(bool escapes) {
+    char quote = text[pos];
+    for (++pos; pos < text.size(); ++pos) {
+      char c = text[pos];
+      if (c == '\n') return false;
+      if (c == quote) {
+        ++pos;
+        return true;
+      }
+      if (escapes && c == '\\' && byte(pos + 1) != '\n' && pos + 1 < text.size()) ++pos;
+    }
+    return false;
+  }
+
+  void readLiteral(std::size_t start) {
+    if (!skipQuoted(true)) {
+      emit(PpKind::kUnterminated, text.substr(start, pos - start));
+      return;
+    }
+    readSuffix();
+    emit(PpKind::kLiteral, text.substr(start, pos - start));
+  }
+
+  // C++ reads a word that touches a literal as part of it (a user-defined
+  // literal's suffix); C reads two tokens.
+  void readSuffix() {
+    if (cxx() && nondigitLength(pos) > 0) pos = identifierEnd(pos);
+  }
+
+  // A raw string undoes the removal of backslash-newlines between its
+  // quotes, so it is read from the physical text. In a directive it cannot
+  // run past the directive's line end.
+  void readRawString(std::size_t start) {
+    std::size_t quote = pos;
+    std::size_t limit = inDirective ? origin[lineEnd(pos)] : dos.size();
+    std::size_t d = origin[quote] + 1;
+    std::string delimiter;
+    while (d < limit && dos[d] != '(') {
+      if (!isDelimiterChar(static_cast<unsigned char>(dos[d])) || delimiter.size() == kLongestRawDelimiter) break;
+      delimiter += dos[d++];
+    }
+    if (d >= limit || dos[d] != '(') {
+      // No raw string after all: the prefix is a word and a plain literal
+      // starts at the quote, which is how gcc recovers.
+      emitIdentifier(start);
+      return;
+    }
+    std::string closing = ")" + delimiter + "\"";
+    std::size_t found = std::string_view(dos).substr(0, limit).find(closing, d + 1);
+    std::string prefix = text.substr(start, quote - start);
+    if (found == std::string_view::npos) {
+      emit(PpKind::kUnterminated, prefix + dos.substr(origin[quote], limit - origin[quote]));
+      pos = static_cast<std::size_t>(std::lower_bound(origin.begin(), origin.end(), limit) - origin.begin());
+      return;
+    }
+    std::size_t end = found + closing.size();
+    std::string literal = prefix + dos.substr(origin[quote], end - origin[quote]);
+    // The closing quote is no part of a splice, so it has a place in text.
+    pos = static_cast<std::size_t>(std::lower_bound(origin.begin(), origin.end(), end - 1) - origin.begin()) + 1;
+    std::size_t suffixStart = pos;
+    readSuffix();
+    emit(PpKind::kLiteral, literal + text.substr(suffixStart, pos - suffixStart));
+  }
+
+  // After "#include" and its kin, and as the operand of __has_include,
+  // "<...>" on one line is a file name in which "//" and "/*" are no
+  // comments, and "\" in "..." escapes nothing.
+  bool headerNameMayFollow() const { return expectHeaderName || hasIncludeStep > 0; }
+
+  void readHeaderName() {
+    std::size_t start = pos;
+    if (text[pos] == '<') {
+      std::size_t close = std::string_view(text).substr(0, lineEnd(pos)).find('>', pos + 1);
+      if (close == std::string_view::npos) {
+        // No file name: gcc reads the "<" alone and goes on after it.
+        ++pos;
+        emit(PpKind::kPunctuator, "<");
+        return;
+      }
+      pos = close + 1;
+      emit(PpKind::kHeaderName, text.substr(start, pos - start));
+      return;
+    }
+    bool closed = skipQuoted(false);
+    emit(closed ? PpKind::kHeaderName : PpKind::kUnterminated, text.substr(start, pos - start));
+  }
+
+  void readPunctuator() {
+    std::size_t start = pos;
+    // C++ reads "<::" as "<" and "::" unless ":" or ">" follows, so that
+    // "a<::b>" names a template argument; C always sees the digraph "<:".
+    if (cxx() && isPrefixOf("<::", text, pos) && byte(pos + 3) != ':' && byte(pos + 3) != '>') {
+      ++pos;
+      emit(PpKind::kPunctuator, "<");
+      return;
+    }
+    // Brackets, braces and the like start no longer punctuator.
+    if (std::strchr("{}[]();?~,", text[pos]) != nullptr && text[pos] != '\0') {
+      ++pos;
+      emit(PpKind::kPunctuator, text.substr(start, 1));
+      return;
+    }
+    for (const Punctuator& p : kPunctuators) {
+      if (p.text[0] == text[pos] && (!p.cxxOnly || cxx()) && isPrefixOf(p.text, text, pos)) {
+        pos += p.text.size();
+        emit(PpKind::kPunctuator, std::string(p.text));
+        return;
+      }
+    }
+    ++pos;
+    emit(PpKind::kOther, text.substr(start, 1));
+  }
+
+  void emitIdentifier(std::size_t start) {
+    std::string word = text.substr(start, pos - start);
+    if (expectMacroName) {
+      // Whether the name is followed directly by "(" decides the kind of
+      // macro; C99 wants white space between an object-like name and its body.
+      auto next = byte(pos);
+      PpKind kind = PpKind::kGluedMacroName;
+      if (next == '(' && pos < text.size()) {
+        kind = PpKind::kFunctionMacroName;
+      } else if (pos >= text.size() || next == '\n' || isBlank(next) || isPrefixOf("/*", text, pos) ||
+                 isPrefixOf("//", text, pos)) {
+        kind = PpKind::kObjectMacroName;
+      }
+      emit(kind, std::move(word));
+      return;
+    }
+    emit(PpKind::kIdentifier, std::move(word));
+  }
+
+  // Every token passes here: this is where directive lines are recognised
+  // and what the directive's name asks of the next token is noted.
+  void emit(PpKind kind, std::string tokenText) {
+    bool wasHasIncludeName = false;
+    if (kind == PpKind::kPunctuator && atLineStart && (tokenText == "#" || tokenText == "%:")) {
+      kind = PpKind::kDirectiveStart;
+      inDirective = true;
+      directiveTokens = 0;
+    } else if (inDirective && kind != PpKind::kDirectiveEnd) {
+      ++directiveTokens;
+      bool named = directiveTokens == 1 && kind == PpKind::kIdentifier;
+      expectHeaderName = named && (tokenText == "include" || tokenText == "include_next" || tokenText == "import");
+      expectMacroName = named && tokenText == "define";
+      if (named && (tokenText == "if" || tokenText == "elif")) conditionLine = true;
+    }
+    // gcc reads the operand of __has_include as a file name where it
+    // evaluates it: in #if and #elif, and in text, where it is an error but
+    // still read so; a macro body is not evaluated where it stands.
+    if ((conditionLine || !inDirective) && kind == PpKind::kIdentifier &&
+        (tokenText == "__has_include" || tokenText == "__has_include_next")) {
+      wasHasIncludeName = true;
+    }
+    // The operand may stand in parentheses or follow the name directly.
+    if (wasHasIncludeName) {
+      hasIncludeStep = 1;
+    } else if (hasIncludeStep == 1 && kind == PpKind::kPunctuator && tokenText == "(") {
+      hasIncludeStep = 2;
+    } else {
+      hasIncludeStep = 0;
+    }
+    atLineStart = false;
+    tokens.push_back({kind, std::move(tokenText)});
+  }
+
+  void endLine() {
+    if (inDirective) emit(PpKind::kDirectiveEnd, "");
+    inDirective = false;
+    expectHeaderName = false;
+    expectMacroName = false;
+    conditionLine = false;
+    hasIncludeStep = 0;
+    atLineStart = true;
+  }
+
+  Dialect dialect;
+  std::string dos;                  // the bytes as a DOS text file delivers them
+  std::string text;                 // the same with backslash-newlines removed
+  std::vector<std::size_t> origin;  // text[i] is dos[origin[i]]; one more entry for the end
+  std::size_t pos = 0;
+  std::vector<PpToken> tokens;
+  std::size_t lineSearchedFrom = 1;  // no line end in [lineSearchedFrom, lineFound)
+  std::size_t lineFound = 0;
+
+  bool atLineStart = true;  // no token yet on this line: a "#" here opens a directive
+  bool inDirective = false;
+  std::size_t directiveTokens = 0;  // tokens after the directive's "#"
+  bool expectHeaderName = false;    // the directive's name was include, include_next or import
+  bool expectMacroName = false;     // ... was define
+  bool conditionLine = false;       // ... was if or elif
+  int hasIncludeStep = 0;           // 1 after __has_include, 2 after its "("
+};
+
+std::string visibleBytes(std::string_view text) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string shown;
+  for (char ch : text) {
+    auto c = static_cast<unsigned char>(ch);
+    if (c >= 0x20 && c < 0x7F) {
+      shown += ch;
+    } else {
+      shown += "\\x";
+      shown += kHex[c >> 4];
+      shown += kHex[c & 15];
+    }
+  }
+  return shown;
+}
+
+}  // namespace
+
+std::vector<PpToken> readPpTokens(std::string_view source, Dialect dialect) { return Reader(source, dialect).run(); }
+
+std::string describePpToken(const PpToken& token) {
+  std::string shown = visibleBytes(token.text);
+  switch (token.kind) {
+    case PpKind::kDirectiveStart:
+      return "[[" + shown;
+    case PpKind::kDirectiveEnd:
+      return "]]";
+    case PpKind::kFunctionMacroName:
+      return shown + ":fn";
+    case PpKind::kObjectMacroName:
+      return shown + ":obj";
+    case PpKind::kGluedMacroName:
+      return shown + ":glued";
+    case PpKind::kHeaderName:
+      return shown + ":header";
+    case PpKind::kUnterminated:
+      return shown + ":cut";
+    default:
+      return shown;
+  }
+}
+
+std::string describePpTokens(const std::vector<PpToken>& tokens, std::size_t from, std::size_t to) {
+  std::string shown;
+  for (std::size_t i = from; i < std::min(to, tokens.size()); ++i) {
+    if (!shown.empty()) shown += ' ';
+    shown += describePpToken(tokens[i]);
+  }
+  return shown;
+}
+
+}  // namespace kivra::fuzz
