@@ -209,6 +209,87 @@ TEST(CompileSafety, LiteralSuffixes) {
   });
 }
 
+// A "#" (or "%:") with a token before it on its line opens no directive; a
+// line break before it, also one before a continuation that leads to it,
+// would make it open one.
+TEST(CompileSafety, AHashThatOpensNoDirectiveStartsNoLine) {
+  checkAll({
+      {"after ;", "a; # b; c;\n", "a;#b;\nc;\n"},
+      {"after a header", "if (a) # x;\nwhile (x) %: y;\n", "if (a)#x;\nwhile (x)%:y;\n"},
+      {"after else", "if (a) ; else # z;\n", "if (a);\nelse #z;\n"},
+      {"after { and }", "f()\n{ # x; } # y\n", "f()\n{#x;\n}#y\n"},
+      {"after a header and a continuation", "if (a) \\\n# x;\n", "if (a) \\\n#x;\n"},
+      {"after ; and a continuation", "x; \\\n  # y;\n", "x; \\\n#y;\n"},
+      {"in a group skipped under a name", "#ifdef DOCS\nNote: use x; #endif to close\n#endif\nint y;\n",
+       "#ifdef DOCS\nNote:\nuse x;#endif to close\n#endif\nint y;\n"},
+  });
+}
+
+// A line end right after a backslash makes a continuation of it; the blanks
+// between a backslash and its line end stay as they are (gcc and clang read
+// a continuation there, the language a stray backslash: both readings stay).
+TEST(CompileSafety, BackslashesBeforeLineEnds) {
+  checkAll({
+      {"no line break after a stray backslash", "int f() { return 0; \\ }\n",
+       "int f()\n{\n\treturn 0;\n\t\\}\n"},
+      {"blanks before the line end of a directive", "#define X 1 \\ \n + 2\nint z = X;\n",
+       "#define X 1 \\ \n+2\nint z=X;\n"},
+      {"no comment goes between the blank and the line end", "#define X 1 /* c */ \\ \nint z;\n",
+       "#define X 1 \\ \nint z;/* c */\n"},
+      {"blanks before the line end in a group", "f(a \\ \n b);\n", "f(a \\ \nb);\n"},
+      {"blanks before the line end between statements", "x = 1; \\ \n  y = 2;\n", "x=1;\n \\ \ny=2;\n"},
+      {"a continuation after the backslash of an escape", "int f(void)\n{\n\tenum { NL = '\\\\\nn' };\n\treturn NL;\n}\n",
+       "int f(void)\n{\n\tenum\n\t{\n\t\tNL='\\\\\nn'\n\t};\n\treturn NL;\n}\n"},
+      {"... which then escapes a quote", "int f(void)\n{\n\ts = \"a\\\\\n\\\" b\";\n}\n",
+       "int f(void)\n{\n\ts=\"a\\\\\n\\\" b\";\n}\n"},
+  });
+}
+
+// A group that closes on a directive line leaves the rest of that line in
+// the directive: no line break may take it out.
+TEST(CompileSafety, AGroupThatClosesOnADirectiveLine) {
+  checkAll({
+      {"the body of a header", "if (a\n#define Z 1) b;\nint y;\n", "if (a\n#define Z 1)b;\nint y;\n"},
+  });
+}
+
+// A raw string's delimiter may hold a quote; where no "(" comes, the quote
+// begins an ordinary literal, which may end inside what looked like a
+// delimiter. C reads a raw string after a literal's C++ suffix.
+TEST(CompileSafety, RawStrings) {
+  checkAll({
+      {"C++: a quote in the delimiter", "const char *s = R\"\"(a   b)\"\";\nint n = f(R\"\"(x   // y)\"\");\n",
+       "const char*s=R\"\"(a   b)\"\";\nint n=f(R\"\"(x   // y)\"\");\n"},
+      {"no raw string: a literal ends at the quote", "x = R\"a\" x \" + y;\n", "x=R\"a\" x \" + y;\n"},
+      {"C: a raw string after a literal", "x = ''R\"(a\n  b)\";\n", "x=''R\"(a\n  b)\";\n"},
+  });
+}
+
+// A "<" after #include with no ">" on its line is a "<" to a compiler, and the
+// rest of the line is read as tokens: a block comment that it opens goes on
+// past the line end.
+TEST(CompileSafety, AHeaderNameWithoutItsClose) {
+  checkAll({
+      {"a comment opened in it", "# /* c */ include <a/*b\n*/ c\nint x;\n", "#include<a/*b\n*/c/* c */\nint x;\n"},
+  });
+}
+
+// Where the end of input cuts off a literal, raw string, header name or
+// comment, whatever came after it would become part of it: the comments
+// waiting go before it, and nothing comes after it. (Such text compiles
+// nowhere, but it must not turn into other text.)
+TEST(CompileSafety, TextCutOffByTheEndOfInput) {
+  checkAll({
+      {"a literal in a group", "/**/f(\"", "f/**/(\""},
+      {"a // comment in a group", "/* a\nb */ f(x, // c", "f/* a\nb */(x, // c"},
+      {"a literal that ends in a backslash", "/* c */ x = \"ab\\", "x=/* c */\"ab\\"},
+      {"a raw string", "/* c */ R\"(\n", "/* c */R\"(\n"},
+      {"a raw string after a header", "if (R\"(", "if (R\"("},
+      {"C: a raw string after a literal", "''R\"(\n ", "''R\"(\n "},
+      {"a header name without its close", "#include_next </*\n/*/", "#include_next</*\n/*/"},
+  });
+}
+
 // Corners that the layout already kept before it read the ones above as a
 // compiler does; they stay kept.
 TEST(CompileSafety, WhatWasKeptBefore) {
@@ -216,7 +297,7 @@ TEST(CompileSafety, WhatWasKeptBefore) {
       {"C++: <:: before a name is < and ::", "std::vector<::std::string> v;\n", "std::vector<::std::string>v;\n"},
       {"a word of code page 866 letters", "int \x8F\xE0 = \xA8;\n", "int \x8F\xE0=\xA8;\n"},
       {"a continued directive name", "#def\\\nine X 1\n#\\\ndefine Y 2\n", "#def\\\nine X 1\n#\\\ndefine Y 2\n"},
-      {"code before a comment and #: no directive", "a; /* c */ # b; c;\n", "a;/* c */\n#b;\nc;\n"},
+      {"code before a comment and #: no directive", "a; /* c */ # b; c;\n", "a;#b;/* c */\nc;\n"},
       {"no blank after a macro's name in the source, none added", "#define N-1\n", "#define N-1\n"},
       {"the closing quote of a literal is no digit separator", "f('r'0'f'\nx);\n", "f('r'0'f'\nx);\n"},
   });

@@ -72,7 +72,8 @@ class Scanner {
   TokenKind scanDirectiveText();
   TokenKind scanSkippedGroup();
   void trackDirective(TokenKind kind, bool firstOnLine);
-  void copyLineRest(std::string& text);
+  /// True when the end of input cut it off inside a literal or comment.
+  bool copyLineRest(std::string& text);
   bool copyLinePrefix(std::string& text);
   /// In text that is copied as it stands, after a "/" (taken, not yet
   /// appended): appends it, the continuations after it and the comment they
@@ -96,6 +97,15 @@ class Scanner {
     return peekPastSplicesSlow(n);
   }
   int peekPastSplicesSlow(int& n);
+  /// After a "\\" (taken) that a blank follows: takes the blanks, and when a
+  /// line end follows them (not taken), sets text to the backslash and the
+  /// blanks; otherwise gives one blank back and returns false.
+  bool takeBlanksBeforeLineEnd(std::string& text);
+  /// After a backslash that a line end follows (with blanks between or not):
+  /// whether a "#" that opens no directive may come next on the line that
+  /// the backslash continues (for gcc and clang, also after blanks). Takes
+  /// nothing; lineEndFirst: the line end is still to be taken.
+  bool hashMayFollow(bool lineEndFirst);
   /// The next two bytes are "\u" or "\U": a universal character name.
   bool ucnFollows();
 

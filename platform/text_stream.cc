@@ -6,15 +6,14 @@
 namespace platform {
 
 namespace {
-constexpr std::size_t kHeadroom = 2;
 constexpr std::size_t kFileBuffer = 1 << 18;
 }  // namespace
 
 TextInput::TextInput(std::size_t capacity, LineEndPath path)
-    : buffer_(std::make_unique_for_overwrite<unsigned char[]>(kHeadroom + kLineEndSlack + capacity)),
+    : buffer_(std::make_unique_for_overwrite<unsigned char[]>(kPushBack + kLineEndSlack + capacity)),
       capacity_(capacity),
       path_(path) {
-  cur_ = end_ = buffer_.get() + kHeadroom;
+  cur_ = end_ = buffer_.get() + kPushBack;
 }
 
 int TextInput::getSlow() {
@@ -25,7 +24,7 @@ int TextInput::getSlow() {
 
 bool TextInput::refill() {
   while (!sawCtrlZ_) {
-    unsigned char* data = buffer_.get() + kHeadroom;
+    unsigned char* data = buffer_.get() + kPushBack;
     unsigned char* raw = data + kLineEndSlack;
     std::size_t got = readRaw(raw, capacity_);
     if (got == 0) return false;

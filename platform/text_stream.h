@@ -26,11 +26,14 @@ inline constexpr int kCtrlZ = 26;
 inline constexpr int kCarriageReturn = 13;
 /// What get() returns when nothing more is there (never a byte value).
 inline constexpr int kEndOfInput = 256;
+/// How many bytes TextInput::unget takes back in a row.
+inline constexpr std::size_t kPushBack = 32;
 
 /// Text-mode input: bytes 0..255 with CR removed, ending at Ctrl-Z or the end of
 /// the source. The end indication is set by the read that finds nothing, and
-/// push-back clears it again. Up to two bytes can be pushed back in a row
-/// (a look at the byte after the next one needs two).
+/// push-back clears it again. Up to kPushBack bytes can be pushed back in a
+/// row (a look a few bytes ahead, such as a raw string's delimiter, that
+/// turns out to begin nothing gives them back).
 class TextInput {
  public:
   virtual ~TextInput() = default;
@@ -45,8 +48,9 @@ class TextInput {
 
   /// Pushes one byte back; the next get() returns it and atEnd() is false.
   void unget(int c) {
-    // Every buffer keeps two bytes of headroom before its data, and reading
-    // never moves cur_ below the data, so pushed bytes always have a place.
+    // Every buffer keeps kPushBack bytes of headroom before its data, and
+    // reading never moves cur_ below the data, so pushed bytes always have a
+    // place.
     *--cur_ = static_cast<unsigned char>(c);
     atEnd_ = false;
   }
@@ -82,7 +86,7 @@ class TextInput {
   int getSlow();
   bool refill();
 
-  // Two bytes of push-back headroom, then the delivered bytes; the raw bytes
+  // kPushBack bytes of push-back headroom, then the delivered bytes; the raw bytes
   // are read kLineEndSlack bytes further on and converted down into place.
   // Nothing is read that was not written, so the buffer starts uninitialised
   // (a short run touches no more of it than it needs).

@@ -91,6 +91,18 @@ TEST(TextInput, TwoBytesPushedBackAcrossARefill) {
   }
 }
 
+TEST(TextInput, AsManyBytesAsAllowedPushedBackAcrossARefill) {
+  const std::string text = "0123456789abcdefghijklmnopqrstuvwxyz";
+  for (std::size_t chunk : {1u, 5u, 4096u}) {
+    SCOPED_TRACE(chunk);
+    StringInput in(text, chunk);
+    std::string taken;
+    for (std::size_t i = 0; i < kPushBack; ++i) taken += static_cast<char>(in.get());
+    for (std::size_t i = kPushBack; i > 0; --i) in.unget(static_cast<unsigned char>(taken[i - 1]));
+    EXPECT_EQ(readAll(in), text);
+  }
+}
+
 TEST(TextInput, BufferedBytesCanBeTakenInBulk) {
   StringInput in("abc\r\ndef", 4);  // first chunk "abc\r" holds "abc" after CR removal
   EXPECT_EQ(in.get(), 'a');
