@@ -387,12 +387,13 @@ class Reader {
   }
 
   void endLine() {
+    // The directive's end token ends a wait for __has_include's operand; in
+    // text, the operand may stand on a later line.
     if (inDirective) emit(PpKind::kDirectiveEnd, "");
     inDirective = false;
     expectHeaderName = false;
     expectMacroName = false;
     conditionLine = false;
-    hasIncludeStep = 0;
     atLineStart = true;
   }
 

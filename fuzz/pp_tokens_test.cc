@@ -74,8 +74,8 @@ TEST(ReadPpTokens, FindsDirectiveLinesAndWhatTheirNamesAsk) {
        "[[# if __has_include ( <a//b>:header ) ]] [[# elif __has_include_next <c//d>:header ]]"},
       {"__has_include in a macro body is not evaluated there", "#define H __has_include(<s//t.h>)",
        "[[# define H:obj __has_include ( < s ]]"},
-      {"__has_include outside directives is read as gcc reads it", "int q = __has_include(<a//b>) + x;",
-       "int q = __has_include ( <a//b>:header ) + x ;"},
+      {"__has_include outside directives is read as gcc reads it", "int q = __has_include(<a//b>) + x;\n"
+       "__has_include\n<c//d>", "int q = __has_include ( <a//b>:header ) + x ; __has_include <c//d>:header"},
       {"an apostrophe in #error ends at the line end", "#error don't define X\nint c = 'a   b';",
        "[[# error don 't define X:cut ]] int c = 'a   b' ;"},
       {"text in #if 0 is read like any other", "#if 0\nThis isn't code; int x; #endif\n#endif",
