@@ -123,6 +123,8 @@ TEST(ReadPpTokens, ReadsLiteralsWithPrefixesSuffixesAndRawStrings) {
       {"raw prefixes", "LR\"(a)\" u8R\"(b)\" uR\"(c)\"_s", "LR\"(a)\" u8R\"(b)\" uR\"(c)\" _s",
        "LR\"(a)\" u8R\"(b)\" uR\"(c)\"_s"},
       {"a raw string keeps its splices", "R\"(a\\\nb)\"", "R\"(a\\\\x0Ab)\""},
+      {"splices before and inside raw strings", "a\\\nb R\"(x\\\ny)\" c\\\nd R\"(z)\" e",
+       "ab R\"(x\\\\x0Ay)\" cd R\"(z)\" e"},
       {"a raw string closed only without the splice is not closed there", "R\"x(a)\\\nx\" b)x\" c",
        "R\"x(a)\\\\x0Ax\" b)x\" c"},
       {"a bad delimiter makes no raw string", "R\"a b(x)a b\"", "R \"a b(x)a b\""},
