@@ -290,6 +290,20 @@ TEST(CompileSafety, TextCutOffByTheEndOfInput) {
   });
 }
 
+// A "//" comment waiting when a style-3 "{" comes is written on the line
+// before the brace's, never before the brace on its line.
+TEST(CompileSafety, ALineCommentBeforeABrace) {
+  const FormatterOptions style3Spaces = with([](FormatterOptions& o) {
+    o.braceStyle = 3;
+    o.indentSpaces = 2;
+  });
+  checkAll({
+      {"after a {", "int f() { // c\n{ x; }\n}\n", "int f()\n\t{\n" + sp(44) + "// c \n\t\t{\n\t\tx;\n\t\t}\n\t}\n", kStyle3},
+      {"two levels deep, indented with spaces", "int f() {\nif (a) { // c\n{ x; }\n}\n}\n",
+       "int f()\n  {\n  if (a)\n    {\n" + sp(44) + "// c \n      {\n      x;\n      }\n    }\n  }\n", style3Spaces},
+  });
+}
+
 // Corners that the layout already kept before it read the ones above as a
 // compiler does; they stay kept.
 TEST(CompileSafety, WhatWasKeptBefore) {

@@ -138,7 +138,20 @@ void LayoutEngine::writeCommentsBeforeLastToken() {
 }
 
 void LayoutEngine::breakLine(std::int16_t levels, std::int16_t sameLine) {
-  if (!state.pendingComments.empty()) writeComment();
+  if (!state.pendingComments.empty()) {
+    const PendingComments& comments = state.pendingComments;
+    const bool runsToLineEnd = comments[comments.size() - 1].commentKind != COMMENT_BLOCK;
+    const std::int16_t indentColumn = outColumn;
+    writeComment();
+    // A "//" comment runs to the end of its line: a break that stays on the
+    // line (the unit before a style-3 "{") goes on after a line end instead,
+    // indented as the line was.
+    if (sameLine != 0 && runsToLineEnd) {
+      emit('\n');
+      outColumn = 0;
+      writeIndentUnits(indentColumn / (options.indentSpaces == 0 ? options.tabWidth : options.indentSpaces));
+    }
+  }
   lineEnd(levels, sameLine);
 }
 

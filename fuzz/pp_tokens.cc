@@ -56,32 +56,29 @@ class Reader {
  public:
   Reader(std::string_view source, Dialect readAs) : dialect(readAs) {
     // A DOS text file as the formatter reads it. The loops work on plain
-    // pointers: formatted outputs of deep nesting run to megabytes, and the
-    // tests read them in unoptimised builds too.
+    // pointers, and nothing is kept per character beyond the two copies:
+    // formatted outputs of deep nesting run to megabytes, and the tests read
+    // them in unoptimised builds too.
     source = source.substr(0, source.find(kCtrlZ));
     dos.resize(source.size());
     char* out = dos.data();
     for (const char* in = source.data(); in != source.data() + source.size(); ++in)
       if (*in != '\r') *out++ = *in;
     dos.resize(static_cast<std::size_t>(out - dos.data()));
-    // Backslash-newlines go, in one pass over the physical text; where each
-    // remaining character came from is kept for raw strings, which undo it.
+    // Backslash-newlines go, in one pass over the physical text. Raw strings
+    // undo that, so where each one stood is kept.
     text.resize(dos.size());
-    origin.resize(dos.size() + 1);
     const char* physical = dos.data();
     char* logical = text.data();
-    std::size_t* from = origin.data();
     for (std::size_t i = 0; i < dos.size(); ++i) {
       if (physical[i] == '\\' && i + 1 < dos.size() && physical[i + 1] == '\n') {
+        splices.push_back(static_cast<std::size_t>(logical - text.data()));
         ++i;
         continue;
       }
       *logical++ = physical[i];
-      *from++ = i;
     }
-    *from = dos.size();
     text.resize(static_cast<std::size_t>(logical - text.data()));
-    origin.resize(text.size() + 1);
   }
 
   std::vector<PpToken> run() {
@@ -119,6 +116,29 @@ class Reader {
  private:
   unsigned char byte(std::size_t i) const { return i < text.size() ? static_cast<unsigned char>(text[i]) : 0; }
   bool cxx() const { return dialect == Dialect::kCxx; }
+
+  // Where text[i] stands in the physical text: after every splice removed
+  // before it (a splice at i stood right before it).
+  std::size_t physicalOf(std::size_t i) const {
+    auto before = std::upper_bound(splices.begin(), splices.end(), i) - splices.begin();
+    return i + 2 * static_cast<std::size_t>(before);
+  }
+
+  // The place in text of the character at dos[p], which is no part of a
+  // splice: the k-th splice (from 0) stood at splices[k] + 2k in dos.
+  std::size_t logicalOf(std::size_t p) const {
+    std::size_t low = 0;
+    std::size_t high = splices.size();
+    while (low < high) {
+      std::size_t middle = low + (high - low) / 2;
+      if (splices[middle] + 2 * middle < p) {
+        low = middle + 1;
+      } else {
+        high = middle;
+      }
+    }
+    return p - 2 * low;
+  }
 
   // Where the line that holds from ends. Many raw strings or header names
   // may stand on one line, so the last answer is kept.
@@ -254,8 +274,10 @@ class Reader {
   // run past the directive's line end.
   void readRawString(std::size_t start) {
     std::size_t quote = pos;
-    std::size_t limit = inDirective ? origin[lineEnd(pos)] : dos.size();
-    std::size_t d = origin[quote] + 1;
+    std::size_t logicalLimit = inDirective ? lineEnd(pos) : text.size();
+    std::size_t limit = physicalOf(logicalLimit);
+    std::size_t physicalQuote = physicalOf(quote);
+    std::size_t d = physicalQuote + 1;
     std::string delimiter;
     while (d < limit && dos[d] != '(') {
       if (!isDelimiterChar(static_cast<unsigned char>(dos[d])) || delimiter.size() == kLongestRawDelimiter) break;
@@ -271,14 +293,13 @@ class Reader {
     std::size_t found = std::string_view(dos).substr(0, limit).find(closing, d + 1);
     std::string prefix = text.substr(start, quote - start);
     if (found == std::string_view::npos) {
-      emit(PpKind::kUnterminated, prefix + dos.substr(origin[quote], limit - origin[quote]));
-      pos = static_cast<std::size_t>(std::lower_bound(origin.begin(), origin.end(), limit) - origin.begin());
+      emit(PpKind::kUnterminated, prefix + dos.substr(physicalQuote, limit - physicalQuote));
+      pos = logicalLimit;
       return;
     }
     std::size_t end = found + closing.size();
-    std::string literal = prefix + dos.substr(origin[quote], end - origin[quote]);
-    // The closing quote is no part of a splice, so it has a place in text.
-    pos = static_cast<std::size_t>(std::lower_bound(origin.begin(), origin.end(), end - 1) - origin.begin()) + 1;
+    std::string literal = prefix + dos.substr(physicalQuote, end - physicalQuote);
+    pos = logicalOf(end - 1) + 1;
     std::size_t suffixStart = pos;
     readSuffix();
     emit(PpKind::kLiteral, literal + text.substr(suffixStart, pos - suffixStart));
@@ -387,19 +408,20 @@ class Reader {
   }
 
   void endLine() {
+    // The directive's end token ends a wait for __has_include's operand; in
+    // text, the operand may stand on a later line.
     if (inDirective) emit(PpKind::kDirectiveEnd, "");
     inDirective = false;
     expectHeaderName = false;
     expectMacroName = false;
     conditionLine = false;
-    hasIncludeStep = 0;
     atLineStart = true;
   }
 
   Dialect dialect;
   std::string dos;                  // the bytes as a DOS text file delivers them
-  std::string text;                 // the same with backslash-newlines removed
-  std::vector<std::size_t> origin;  // text[i] is dos[origin[i]]; one more entry for the end
+  std::string text;                  // the same with backslash-newlines removed
+  std::vector<std::size_t> splices;  // where in text each removed one stood, in order
   std::size_t pos = 0;
   std::vector<PpToken> tokens;
   std::size_t lineSearchedFrom = 1;  // no line end in [lineSearchedFrom, lineFound)
