@@ -262,6 +262,9 @@ TEST(CompileSafety, RawStrings) {
        "const char*s=R\"\"(a   b)\"\";\nint n=f(R\"\"(x   // y)\"\");\n"},
       {"no raw string: a literal ends at the quote", "x = R\"a\" x \" + y;\n", "x=R\"a\" x \" + y;\n"},
       {"C: a raw string after a literal", "x = ''R\"(a\n  b)\";\n", "x=''R\"(a\n  b)\";\n"},
+      {"in a directive line it ends at the line end", "#define X R\"x(\n)x\" a   b;\nint y;\n",
+       "#define X R\"x(\n)x\" a   b;\nint y;\n"},
+      {"... also in a group", "f(a,\n#define Y (R\"(\n)\" c   d)\n);\n", "f(a,\n#define Y (R\"(\n)\" c   d)\n);\n"},
   });
 }
 
@@ -283,6 +286,7 @@ TEST(CompileSafety, TextCutOffByTheEndOfInput) {
       {"a literal in a group", "/**/f(\"", "f/**/(\""},
       {"a // comment in a group", "/* a\nb */ f(x, // c", "f/* a\nb */(x, // c"},
       {"a literal that ends in a backslash", "/* c */ x = \"ab\\", "x=/* c */\"ab\\"},
+      {"a literal after its prefix", "/**/u'", "/**/u'"},
       {"a raw string", "/* c */ R\"(\n", "/* c */R\"(\n"},
       {"a raw string after a header", "if (R\"(", "if (R\"("},
       {"C: a raw string after a literal", "''R\"(\n ", "''R\"(\n "},

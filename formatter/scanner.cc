@@ -161,6 +161,9 @@ bool isRawPrefix(std::string_view word) {
   return word == "R" || word == "LR" || word == "uR" || word == "UR" || word == "u8R";
 }
 
+// The prefixes of the other literals: L"x", u8"x", u'x', U'x'.
+bool isStringPrefix(std::string_view word) { return word == "L" || word == "u" || word == "U" || word == "u8"; }
+
 // Whether the word characters at the end of text are a raw-string prefix.
 bool endsInRawPrefix(std::string_view text) { return isRawPrefix(trailingWord(text)); }
 
@@ -202,7 +205,9 @@ bool copyLiteralRest(std::string& text, platform::TextInput& in, int quote) {
 // A raw string literal, read from its opening quote: nothing inside it is an
 // escape, and it runs to ")delimiter" and a quote. Taken for an ordinary
 // literal, a quote or apostrophe inside it would unbalance the rest of the file.
-bool copyRawLiteral(std::string& text, platform::TextInput& in) {
+// In a directive line it cannot run past the line's end (which is not
+// taken), as compilers read it.
+bool copyRawLiteral(std::string& text, platform::TextInput& in, bool inDirectiveLine) {
   constexpr std::size_t kMaxDelimiter = 16;
   static_assert(kMaxDelimiter < platform::kPushBack);
   text += static_cast<char>(in.get());
@@ -227,6 +232,10 @@ bool copyRawLiteral(std::string& text, platform::TextInput& in) {
   for (;;) {
     int c = in.get();
     if (in.atEnd()) return false;
+    if (c == '\n' && inDirectiveLine && text.back() != '\\') {
+      in.unget(c);
+      return false;
+    }
     text += static_cast<char>(c);
     if (c == '"' && text.size() - bodyStart >= closing.size() &&
         text.compare(text.size() - closing.size(), closing.size(), closing) == 0)
@@ -651,7 +660,7 @@ void Scanner::appendSuffix(std::string& text) {
   // reads a raw string (''R"(...)"), C++ a suffix and an ordinary literal.
   // Copied whole as a raw string, the text keeps both readings.
   if (in.peek() == '"' && isRawPrefix(std::string_view(text).substr(start))) {
-    if (copyRawLiteral(text, in)) {
+    if (copyRawLiteral(text, in, directive != Directive::None)) {
       appendSuffix(text);
     } else {
       state.openLiteral = true;
@@ -721,7 +730,15 @@ TokenKind Scanner::scanWord(int c) {
     if (next == '"' && isRawPrefix(text)) {
       // R"(...)" is one literal with its prefix.
       appendSplices(text, splices);
-      state.openLiteral = !copyRawLiteral(text, in);
+      state.openLiteral = !copyRawLiteral(text, in, directive != Directive::None);
+      if (!state.openLiteral) appendSuffix(text);
+      state.openAtEnd = state.openLiteral && in.atEnd();
+      break;
+    }
+    if ((next == '"' || next == '\'') && isStringPrefix(text)) {
+      // So is L"x" or u8'a': nothing may come between a prefix and its literal.
+      appendSplices(text, splices);
+      state.openLiteral = !copyLiteral(text, in);
       if (!state.openLiteral) appendSuffix(text);
       state.openAtEnd = state.openLiteral && in.atEnd();
       break;
@@ -839,7 +856,7 @@ void Scanner::scanGroup(std::string_view opener, bool headerNameFirst) {
 
     if (hasClass(c, kQuote)) {
       // A literal right after a literal is copied as a literal too.
-      if (!appendQuote(text, c, literalEnd)) {
+      if (!appendQuote(text, c, literalEnd, directiveLine)) {
         keepLineEnd = true;
         state.openAtEnd = in.atEnd();
       }
@@ -997,7 +1014,7 @@ bool Scanner::copyLineRest(std::string& text) {
       continue;
     }
     if (hasClass(c, kQuote)) {
-      if (!appendQuote(text, c, literalEnd) && in.atEnd()) return true;
+      if (!appendQuote(text, c, literalEnd, directive != Directive::None) && in.atEnd()) return true;
       continue;
     }
     text += static_cast<char>(c);
@@ -1049,14 +1066,14 @@ int Scanner::appendSlash(std::string& text) {
   return 0;
 }
 
-bool Scanner::appendQuote(std::string& text, int quote, std::size_t& literalEnd) {
+bool Scanner::appendQuote(std::string& text, int quote, std::size_t& literalEnd, bool inDirectiveLine) {
   std::string_view sinceLiteral = std::string_view(text).substr(literalEnd);
   if (quote == '\'' && endsInNumber(sinceLiteral) && continuesNumber(in.peek())) {
     text += '\'';
     return true;
   }
   in.unget(quote);
-  bool closed = quote == '"' && endsInRawPrefix(sinceLiteral) ? copyRawLiteral(text, in) : copyLiteral(text, in);
+  bool closed = quote == '"' && endsInRawPrefix(sinceLiteral) ? copyRawLiteral(text, in, inDirectiveLine) : copyLiteral(text, in);
   literalEnd = text.size();
   return closed;
 }

@@ -84,8 +84,9 @@ class Scanner {
   /// In text that is copied as it stands, at a quote (taken): appends a digit
   /// separator (1'000) or the whole literal; false when the literal's line
   /// end cut it short. literalEnd is where the last literal ended in text:
-  /// its closing quote separates no digits.
-  bool appendQuote(std::string& text, int quote, std::size_t& literalEnd);
+  /// its closing quote separates no digits. In a directive line a raw
+  /// string ends at the line's end.
+  bool appendQuote(std::string& text, int quote, std::size_t& literalEnd, bool inDirectiveLine);
   /// Takes the line continuations (backslash, line feed) that come next and
   /// counts them in n; returns the byte after them, which is not taken.
   int peekPastSplices(int& n) {
