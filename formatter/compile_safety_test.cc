@@ -261,6 +261,8 @@ TEST(CompileSafety, RawStrings) {
       {"C++: a quote in the delimiter", "const char *s = R\"\"(a   b)\"\";\nint n = f(R\"\"(x   // y)\"\");\n",
        "const char*s=R\"\"(a   b)\"\";\nint n=f(R\"\"(x   // y)\"\");\n"},
       {"no raw string: a literal ends at the quote", "x = R\"a\" x \" + y;\n", "x=R\"a\" x \" + y;\n"},
+      {"no raw string: a delimiter of other characters", "x = R\"$(a\" + R\"(b)$\";\nint  y;\n",
+       "x=R\"$(a\"+R\"(b)$\";\nint  y;\n"},
       {"C: a raw string after a literal", "x = ''R\"(a\n  b)\";\n", "x=''R\"(a\n  b)\";\n"},
       {"in a directive line it ends at the line end", "#define X R\"x(\n)x\" a   b;\nint y;\n",
        "#define X R\"x(\n)x\" a   b;\nint y;\n"},

@@ -161,6 +161,13 @@ bool isRawPrefix(std::string_view word) {
   return word == "R" || word == "LR" || word == "uR" || word == "UR" || word == "u8R";
 }
 
+// The characters a raw string's delimiter may hold: those of the basic
+// character set but space, the parentheses, the backslash and the controls.
+bool isRawDelimiterChar(int c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || isDigit(c) ||
+         (c < 0x80 && std::string_view("_{}[]#<>%:;.?*+-/^&|~!=,\"'").find(static_cast<char>(c)) != std::string_view::npos);
+}
+
 // The prefixes of the other literals: L"x", u8"x", u'x', U'x'.
 bool isStringPrefix(std::string_view word) { return word == "L" || word == "u" || word == "U" || word == "u8"; }
 
@@ -215,7 +222,7 @@ bool copyRawLiteral(std::string& text, platform::TextInput& in, bool inDirective
   for (;;) {
     int c = in.get();
     if (c == '(' && !in.atEnd()) break;
-    if (in.atEnd() || delimiter.size() == kMaxDelimiter || isSpace(c) || c == ')' || c == '\\') {
+    if (in.atEnd() || delimiter.size() == kMaxDelimiter || !isRawDelimiterChar(c)) {
       // No raw string after all: as a compiler does, the quote begins an
       // ordinary literal, which may end inside what looked like a delimiter
       // (a quote may stand in one: R""(...)"").
