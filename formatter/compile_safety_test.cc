@@ -162,6 +162,7 @@ TEST(CompileSafety, WordAfterAHeaderIsAWholeToken) {
       {"an exponent's sign", "if (a) ; else 1e+5;\ndo 0x1p-3; while (0);\n",
        "if (a);\nelse 1e+5;\ndo 0x1p-3;\nwhile (0);\n"},
       {"a . and an exponent", "if (a) ; else .5e-3;\nelse x.1E+5;\n", "if (a);\nelse \n\t.5e-3;\nelse x.1E+5;\n"},
+      {"C++: a word that ends in the . of .*", "else b.*p = 1;\nelse 1.*p;\n", "else b.*p=1;\nelse 1.\n\t*p;\n"},
       {"names with $", "else a$b = 1;\nswitch (k) {\ncase tag$1: break;\n}\n",
        "else a$b\n\t=1;\nswitch (k)\n{\n\tcase tag$1:\n\tbreak;\n}\n"},
       {"names with a UCN or UTF-8 letters", "else caf\\u00e9 = 2;\nelse na\xC3\xAFve = 3;\n",

@@ -342,7 +342,7 @@ void LayoutEngine::onKeyword(LoopState& s) {
       breakLine(s.level, 0);
       s.lineBroken = true;
     }
-  } else if (next != TK_END && !strayHashAhead(next)) {
+  } else if (next != TK_END && !strayHashAhead(next) && !memberPointerAhead(next)) {
     // The unbraced body starts a new line, one unit deeper per open header.
     s.openHeaders = toInt16(s.openHeaders + 1);
     breakLine(toInt16(s.level + s.openHeaders), 0);

@@ -81,6 +81,11 @@ class LayoutEngine {
   bool strayHashAhead(TokenKind next) const {
     return next == TK_OTHER && (state.hashMayFollow || (!state.directiveStart && (state.tokenText == "#" || state.tokenText == "%:")));
   }
+  /// Whether the token just read ahead is a "*" that touches the "." that
+  /// a word ended in, which C++ reads as one ".*": no line break may split it.
+  bool memberPointerAhead(TokenKind next) const {
+    return next == TK_OTHER && lastByte == '.' && !afterNumber && !state.spaceBefore && state.tokenText[0] == '*';
+  }
   /// Whether the TK_OTHER token is a backslash, with the blanks between it
   /// and its line end if any.
   bool isBackslash() const {
