@@ -268,6 +268,8 @@ TEST(CompileSafety, RawStrings) {
       {"in a directive line it ends at the line end", "#define X R\"x(\n)x\" a   b;\nint y;\n",
        "#define X R\"x(\n)x\" a   b;\nint y;\n"},
       {"... also in a group", "f(a,\n#define Y (R\"(\n)\" c   d)\n);\n", "f(a,\n#define Y (R\"(\n)\" c   d)\n);\n"},
+      {"... but not after a group that took the directive's line end", "#define X (a,\nb) R\"(x\n  y)\";\nint z;\n",
+       "#define X (a,\nb)R\"(x\n  y)\";\nint z;\n"},
   });
 }
 

@@ -926,10 +926,13 @@ void Scanner::scanGroup(std::string_view opener, bool headerNameFirst) {
     }
   }
   // A group that closes on a directive line leaves the rest of that line to
-  // the directive.
+  // the directive; one that a directive line opened and that closes on a
+  // later line of code has ended that directive.
   if (directiveLine && directive == Directive::None) {
     directive = Directive::Body;
     state.directiveGoesOn = true;
+  } else if (!directiveLine && directive != Directive::None) {
+    directive = Directive::None;
   }
 }
 

@@ -28,6 +28,8 @@ inline constexpr int kCarriageReturn = 13;
 inline constexpr int kEndOfInput = 256;
 /// How many bytes TextInput::unget takes back in a row.
 inline constexpr std::size_t kPushBack = 32;
+/// How many bytes after TextInput::limit() may always be read.
+inline constexpr std::size_t kReadAhead = 64;
 
 /// Text-mode input: bytes 0..255 with CR removed, ending at Ctrl-Z or the end of
 /// the source. The end indication is set by the read that finds nothing, and
@@ -74,6 +76,26 @@ class TextInput {
   /// Takes n bytes of buffered() as read.
   void skip(std::size_t n) { cur_ += n; }
 
+  /// For a scanner that works on the buffer in place: the bytes not yet
+  /// taken are [cursor(), limit()), and kReadAhead bytes after limit() may be
+  /// read too (they are no input), so that a block compare may run past the
+  /// end of what is there.
+  const unsigned char* cursor() const { return cur_; }
+  const unsigned char* limit() const { return end_; }
+  /// Takes the bytes before p, with cursor() <= p <= limit().
+  void takeTo(const unsigned char* p) { cur_ = buffer_.get() + (p - buffer_.get()); }
+
+  struct Refill {
+    const unsigned char* kept;  // where the kept bytes stand now
+    bool more;                  // bytes arrived behind limit(); false: the input is over
+  };
+  /// Reads more input behind limit(). The bytes from keep on (keep <=
+  /// cursor()) stay: they move to the front of the buffer, which grows when
+  /// they fill it, so that a token of any length stays in one piece; cursor()
+  /// keeps its place among them. Pointers into the buffer are stale
+  /// afterwards, and nothing before the kept bytes may be pushed back.
+  Refill refillKeeping(const unsigned char* keep);
+
  protected:
   /// Reads the source capacity bytes at a time, converting them on path.
   explicit TextInput(std::size_t capacity, LineEndPath path = fastestLineEndPath());
@@ -85,6 +107,9 @@ class TextInput {
  private:
   int getSlow();
   bool refill();
+  /// Reads and converts raw bytes into the buffer from end_ on, as many as
+  /// fit; false at the end of the source (or after a Ctrl-Z).
+  bool readBehindEnd();
 
   // kPushBack bytes of push-back headroom, then the delivered bytes; the raw bytes
   // are read kLineEndSlack bytes further on and converted down into place.
