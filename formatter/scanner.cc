@@ -108,28 +108,39 @@ bool appendLineCommentBody(platform::TextInput& in, std::string& text) {
 
 // Whether text, read as C from its start, ends inside a block comment: its
 // literals end at their closing quotes (or at the end of text), "//" makes the
-// rest a comment.
+// rest a comment. Backslash-newlines are passed over, as a compiler removes
+// them first.
 bool endsInBlockComment(std::string_view text) {
-  std::string joined;  // without its backslash-newlines, as a compiler reads it
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == '\n') {
-      ++i;
-    } else {
-      joined += text[i];
-    }
-  }
-  for (std::size_t i = 0; i < joined.size(); ++i) {
-    char c = joined[i];
+  std::size_t i = 0;
+  auto next = [&]() -> int {
+    while (i + 1 < text.size() && text[i] == '\\' && text[i + 1] == '\n') i += 2;
+    return i < text.size() ? static_cast<unsigned char>(text[i++]) : -1;
+  };
+  int c = next();
+  while (c >= 0) {
     if (c == '"' || c == '\'') {
-      for (++i; i < joined.size() && joined[i] != c; ++i)
-        if (joined[i] == '\\') ++i;
-    } else if (c == '/' && i + 1 < joined.size() && joined[i + 1] == '/') {
-      return false;
-    } else if (c == '/' && i + 1 < joined.size() && joined[i + 1] == '*') {
-      std::size_t close = joined.find("*/", i + 2);
-      if (close == std::string::npos) return true;
-      i = close + 1;
+      const int quote = c;
+      for (c = next(); c >= 0 && c != quote; c = next())
+        if (c == '\\') next();
+      c = next();
+      continue;
     }
+    int d = next();
+    if (c == '/' && d == '/') return false;
+    if (c == '/' && d == '*') {
+      // To the first "*/" whose "*" comes after the opening.
+      int last = next();
+      for (;;) {
+        if (last < 0) return true;
+        int now = next();
+        if (now < 0) return true;
+        if (last == '*' && now == '/') break;
+        last = now;
+      }
+      c = next();
+      continue;
+    }
+    c = d;
   }
   return false;
 }
