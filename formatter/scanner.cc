@@ -303,27 +303,32 @@ bool Scanner::takeBlanksBeforeLineEnd(std::string& text) {
   // gcc and clang read a backslash, blanks and a line end as a continuation
   // (with a warning); the language and other compilers end the line at the
   // stray backslash. Kept as written, the text means the same to both.
-  std::string blanks;
-  while (hasClass(in.peek(), kLineSpace)) blanks += static_cast<char>(in.get());
-  if (in.peek() == '\n') {
-    text.assign(1, '\\');
-    text += blanks;
-    return true;
-  }
-  in.unget(static_cast<unsigned char>(blanks.back()));  // white space before the next token, as before
+  const std::size_t start = text.size();
+  text += '\\';
+  while (hasClass(in.peek(), kLineSpace)) text += static_cast<char>(in.get());
+  if (in.peek() == '\n') return true;
+  in.unget(static_cast<unsigned char>(text.back()));  // white space before the next token, as before
+  text.resize(start);
   return false;
 }
 
-bool Scanner::hashMayFollow(bool lineEndFirst) {
+bool Scanner::hashMayFollow(bool lineEndFirst, std::size_t counted) {
   // Looks past the line end, the further continuations and the blanks for a
-  // "#" or "%:", or a "/" that may begin a comment before one; a look that
-  // runs out of room to give the bytes back says yes too.
-  std::array<int, platform::kPushBack> taken{};
+  // "#" or "%:", or a "/" that may begin a comment before one. The look is
+  // bounded: it counts the bytes from the backslash's line end on, those of
+  // continuations an earlier look took as well (counted), and a look that
+  // reaches the bound says yes too.
+  constexpr std::size_t kLook = platform::kPushBack;
+  std::array<int, kLook> taken{};
   std::size_t n = 0;
-  auto take = [&] { return taken[n++] = in.get(); };
+  std::size_t looked = counted;
+  auto take = [&] {
+    ++looked;
+    return taken[n++] = in.get();
+  };
   if (lineEndFirst) take();
   bool found = true;
-  while (n + 2 <= taken.size()) {
+  while (looked + 2 <= kLook) {
     int c = take();
     if (in.atEnd()) {
       --n;
@@ -464,7 +469,9 @@ TokenKind Scanner::scanOwedContinuation() {
     atLineStart = false;
     afterOperator = true;
     state.tokenText.assign(1, '\\');
-    state.hashMayFollow = hashMayFollow(false);
+    // The continuations still owed, this one's line end included, count
+    // toward the look as they would if this one had not been taken.
+    state.hashMayFollow = hashMayFollow(false, 1 + 2 * static_cast<std::size_t>(owedSplices - 1));
     return TK_OTHER;
   }
   owedLineEnd = false;
@@ -545,7 +552,7 @@ TokenKind Scanner::scan() {
         if (d == '\n') {
           continuing = true;
           state.hashMayFollow = hashMayFollow(true);
-        } else if (hasClass(d, kLineSpace) && takeBlanksBeforeLineEnd(text)) {
+        } else if (hasClass(d, kLineSpace) && (text.clear(), takeBlanksBeforeLineEnd(text))) {
           state.hashMayFollow = hashMayFollow(true);
           afterOperator = true;
           return TK_OTHER;
@@ -837,14 +844,10 @@ void Scanner::scanGroup(std::string_view opener, bool headerNameFirst) {
     }
     // So are the blanks between a backslash and its line end, and that line
     // end, which then ends a directive line as any other does.
-    if (c == '\\' && hasClass(in.peek(), kLineSpace)) {
-      std::string blanks;
-      if (takeBlanksBeforeLineEnd(blanks)) {
-        text += blanks;
-        keepLineEnd = true;
-        afterOperator = false;
-        continue;
-      }
+    if (c == '\\' && hasClass(in.peek(), kLineSpace) && takeBlanksBeforeLineEnd(text)) {
+      keepLineEnd = true;
+      afterOperator = false;
+      continue;
     }
 
     // Comments in a group stay comments: copying a "//" comment onto one line

@@ -99,14 +99,14 @@ class Scanner {
   }
   int peekPastSplicesSlow(int& n);
   /// After a "\\" (taken) that a blank follows: takes the blanks, and when a
-  /// line end follows them (not taken), sets text to the backslash and the
-  /// blanks; otherwise gives one blank back and returns false.
+  /// line end follows them (not taken), appends the backslash and the blanks
+  /// to text; otherwise gives one blank back and leaves text as it was.
   bool takeBlanksBeforeLineEnd(std::string& text);
   /// After a backslash that a line end follows (with blanks between or not):
   /// whether a "#" that opens no directive may come next on the line that
   /// the backslash continues (for gcc and clang, also after blanks). Takes
   /// nothing; lineEndFirst: the line end is still to be taken.
-  bool hashMayFollow(bool lineEndFirst);
+  bool hashMayFollow(bool lineEndFirst, std::size_t counted = 0);
   /// The next two bytes are "\u" or "\U": a universal character name.
   bool ucnFollows();
 
