@@ -51,6 +51,12 @@ TEST(CompileSafety, HeaderNames) {
        "#if __has_include(<sys//types.h>)&&X\n#endif\n"},
       {"__has_include: spaces and = in the name, with -e", "#if __has_include(<a  b=c.h>) || Y\n#endif\n",
        "#if __has_include(<a  b=c.h>)||Y\n#endif\n", kSpaceAssign},
+      {"a quoted name in __has_include holds no escapes", "#if __has_include(\"a\\\"b\") && X\n#endif\n",
+       "#if __has_include(\"a\\\"b\") && X\n#endif\n"},
+      {"C: __has_include after a literal is a name of its own", "''__has_include(\"\\\"\"'' c\n  d);\n",
+       "''__has_include(\"\\\"\"'' c\nd);\n"},
+      {"a quoted name after #include holds no escapes", "#include \"a\\\" b\"  c\nint  y;\n",
+       "#include \"a\\\" b\"  c\nint y;\n"},
       {"__has_include_next in brackets, with -e", "#if (__has_include_next( <a=b//c.h> ) || Y)\n#endif\n",
        "#if (__has_include_next( <a=b//c.h> ) || Y)\n#endif\n", kSpaceAssign},
   });

@@ -167,6 +167,23 @@ bool copyHeaderName(platform::TextInput& in, std::string& text) {
   }
 }
 
+// Appends a quoted header name after its opening quote up to and including
+// the closing one; a backslash escapes nothing in it. False when the line
+// end (not taken) or the end of input cuts it short.
+bool copyQuotedHeaderName(platform::TextInput& in, std::string& text) {
+  for (;;) {
+    int c = in.get();
+    if (in.atEnd()) return false;
+    if (c == '\n') {
+      in.unget(c);
+      return false;
+    }
+    text += static_cast<char>(c);
+    if (c == '"') return true;
+    if (c == '\\' && in.peek() == '\n') text += static_cast<char>(in.get());
+  }
+}
+
 // The prefixes of a C++ raw string literal, R"d(...)d".
 bool isRawPrefix(std::string_view word) {
   return word == "R" || word == "LR" || word == "uR" || word == "UR" || word == "u8R";
@@ -415,9 +432,19 @@ TokenKind Scanner::scanWatched(bool firstOnLine) {
 void Scanner::noteToken(TokenKind kind, bool firstOnLine) {
   trackDirective(kind, firstOnLine);
   if (kind == TK_WORD) {
-    std::string_view word = state.tokenText;
-    afterHasInclude = word == "__has_include" || word == "__has_include_next";
+    afterHasInclude = isHasInclude(state.tokenText);
   }
+}
+
+bool Scanner::isHasInclude(std::string_view word) {
+  for (std::string_view name : {std::string_view("__has_include"), std::string_view("__has_include_next")}) {
+    if (word == name) return true;
+    if (word.size() > name.size() && word.ends_with(name)) {
+      const char before = word[word.size() - name.size() - 1];
+      if (before == '"' || before == '\'') return true;
+    }
+  }
+  return false;
 }
 
 void Scanner::trackDirective(TokenKind kind, bool firstOnLine) {
@@ -530,6 +557,13 @@ TokenKind Scanner::scan() {
     if (hasClass(c, kQuote)) {
       afterOperator = false;
       state.tokenText.clear();
+      if (c == '"' && directive == Directive::Include) {
+        // #include "name": a file name, in which a backslash escapes nothing.
+        state.tokenText += '"';
+        state.openLiteral = !copyQuotedHeaderName(in, state.tokenText);
+        state.openAtEnd = state.openLiteral && in.atEnd();
+        return TK_WORD;
+      }
       in.unget(c);
       state.openLiteral = !copyLiteral(state.tokenText, in);
       if (!state.openLiteral) appendSuffix(state.tokenText);
@@ -873,6 +907,17 @@ void Scanner::scanGroup(std::string_view opener, bool headerNameFirst) {
         directiveLine = true;
       }
       lineStart = std::string::npos;
+    }
+
+    if (c == '"' && headerNameHere(text, headerNameFirst)) {
+      // __has_include("name"): a file name, in which a backslash escapes nothing.
+      text += '"';
+      if (!copyQuotedHeaderName(in, text)) {
+        keepLineEnd = true;
+        state.openAtEnd = in.atEnd();
+      }
+      literalEnd = text.size();
+      continue;
     }
 
     if (hasClass(c, kQuote)) {

@@ -52,7 +52,12 @@ class Scanner {
   [[gnu::noinline]] TokenKind scanWatched(bool firstOnLine);
   /// What a token means for the directive and the next token.
   [[gnu::noinline]] void noteToken(TokenKind kind, bool firstOnLine);
-  static bool mayBeHasInclude(const std::string& word) { return word.size() == 13 || word.size() == 18; }
+  static bool mayBeHasInclude(const std::string& word) {
+    return word.size() >= 13 && (word.back() == 'e' || word.back() == 't');
+  }
+  /// Whether a word is __has_include or __has_include_next, also as the
+  /// suffix of a literal, which C reads as a name of its own ('x'__has_include).
+  static bool isHasInclude(std::string_view word);
   TokenKind scanOwedContinuation();
   TokenKind scanLineComment(std::string_view opener);
   void scanBlockComment(std::string_view opener);
