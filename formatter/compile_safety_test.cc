@@ -57,6 +57,8 @@ TEST(CompileSafety, HeaderNames) {
        "''__has_include(\"\\\"\"'' c\nd);\n"},
       {"a quoted name after #include holds no escapes", "#include \"a\\\" b\"  c\nint  y;\n",
        "#include \"a\\\" b\"  c\nint y;\n"},
+      {"#include on a directive line in a group", "f(a,\n#include <a  b>\n#include \"c\\\" d\"  e\nb);\n",
+       "f(a,\n#include <a  b>\n#include \"c\\\" d\"  e\nb);\n"},
       {"__has_include_next in brackets, with -e", "#if (__has_include_next( <a=b//c.h> ) || Y)\n#endif\n",
        "#if (__has_include_next( <a=b//c.h> ) || Y)\n#endif\n", kSpaceAssign},
   });

@@ -293,6 +293,20 @@ bool headerNameHere(std::string_view text, bool groupFollowsHasInclude) {
   return word == "__has_include" || word == "__has_include_next";
 }
 
+// Whether a "<" or quote that follows text on a directive line of a group
+// begins a header name: it comes right after "#include", "#include_next" or
+// "#import".
+bool includeNameHere(std::string_view text) {
+  std::size_t i = text.size();
+  while (i > 0 && text[i - 1] == ' ') --i;
+  const std::size_t end = i;
+  while (i > 0 && hasClass(static_cast<unsigned char>(text[i - 1]), kWordPart)) --i;
+  std::string_view word = text.substr(i, end - i);
+  if (word != "include" && word != "include_next" && word != "import") return false;
+  while (i > 0 && text[i - 1] == ' ') --i;
+  return (i > 0 && text[i - 1] == '#') || (i > 1 && text[i - 1] == ':' && text[i - 2] == '%');
+}
+
 }  // namespace
 
 bool copyLiteral(std::string& text, platform::TextInput& in) {
@@ -909,7 +923,7 @@ void Scanner::scanGroup(std::string_view opener, bool headerNameFirst) {
       lineStart = std::string::npos;
     }
 
-    if (c == '"' && headerNameHere(text, headerNameFirst)) {
+    if (c == '"' && (headerNameHere(text, headerNameFirst) || (directiveLine && includeNameHere(text)))) {
       // __has_include("name"): a file name, in which a backslash escapes nothing.
       text += '"';
       if (!copyQuotedHeaderName(in, text)) {
@@ -930,7 +944,7 @@ void Scanner::scanGroup(std::string_view opener, bool headerNameFirst) {
     }
 
     if (c == '<') {
-      if (headerNameHere(text, headerNameFirst)) {
+      if (headerNameHere(text, headerNameFirst) || (directiveLine && includeNameHere(text))) {
         text += '<';
         if (!copyHeaderName(in, text)) {
           keepLineEnd = true;
