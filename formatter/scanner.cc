@@ -307,6 +307,15 @@ bool includeNameHere(std::string_view text) {
   return (i > 0 && text[i - 1] == '#') || (i > 1 && text[i - 1] == ':' && text[i - 2] == '%');
 }
 
+// Whether the directive name that begins at text[at] (after blanks) is if or elif.
+bool conditionNameAt(std::string_view text, std::size_t at) {
+  while (at < text.size() && text[at] == ' ') ++at;
+  std::size_t end = at;
+  while (end < text.size() && hasClass(static_cast<unsigned char>(text[end]), kWordPart)) ++end;
+  std::string_view name = text.substr(at, end - at);
+  return name == "if" || name == "elif";
+}
+
 }  // namespace
 
 bool copyLiteral(std::string& text, platform::TextInput& in) {
@@ -435,6 +444,7 @@ TokenKind Scanner::scanWatched(bool firstOnLine) {
     lineClean = true;
     if (directive == Directive::ZeroCondition) return scanSkippedGroup();
     directive = Directive::None;
+    conditionLine = false;
     return kind;
   }
   if (kind == TK_EOF) return kind;
@@ -484,6 +494,7 @@ void Scanner::trackDirective(TokenKind kind, bool firstOnLine) {
         directive = Directive::Pragma;
       } else if (name == "if" || name == "elif") {
         directive = Directive::Condition;
+        conditionLine = true;
       }
       return;
     }
@@ -854,6 +865,15 @@ void Scanner::scanGroup(std::string_view opener, bool headerNameFirst) {
   // changes nothing where they pair up, and the bulk of a group needs no
   // look at them.
   const bool digraphs = opener.back() == ':';
+  // Where the name of a directive that a line of the group opens begins:
+  // compilers read a header name after __has_include only in #if and #elif
+  // lines and outside directives.
+  std::size_t directiveName = std::string::npos;
+  auto hasIncludeNameHere = [&] {
+    if (!headerNameHere(text, headerNameFirst)) return false;
+    if (!directiveLine) return true;
+    return directiveName == std::string::npos ? conditionLine : conditionNameAt(text, directiveName);
+  };
   while (depth > 0) {
     if (lineStart == std::string::npos && !digraphs && takeGroupRun(text, depth)) break;
     int c = in.get();
@@ -919,11 +939,12 @@ void Scanner::scanGroup(std::string_view opener, bool headerNameFirst) {
       if (c == '#' || (c == '%' && in.peek() == ':')) {
         text[lineStart] = '\n';
         directiveLine = true;
+        directiveName = text.size() + (c == '#' ? 1 : 2);
       }
       lineStart = std::string::npos;
     }
 
-    if (c == '"' && (headerNameHere(text, headerNameFirst) || (directiveLine && includeNameHere(text)))) {
+    if (c == '"' && (hasIncludeNameHere() || (directiveLine && includeNameHere(text)))) {
       // __has_include("name"): a file name, in which a backslash escapes nothing.
       text += '"';
       if (!copyQuotedHeaderName(in, text)) {
@@ -944,7 +965,7 @@ void Scanner::scanGroup(std::string_view opener, bool headerNameFirst) {
     }
 
     if (c == '<') {
-      if (headerNameHere(text, headerNameFirst) || (directiveLine && includeNameHere(text))) {
+      if (hasIncludeNameHere() || (directiveLine && includeNameHere(text))) {
         text += '<';
         if (!copyHeaderName(in, text)) {
           keepLineEnd = true;
@@ -1006,6 +1027,7 @@ void Scanner::scanGroup(std::string_view opener, bool headerNameFirst) {
     state.directiveGoesOn = true;
   } else if (!directiveLine && directive != Directive::None) {
     directive = Directive::None;
+    conditionLine = false;
   }
 }
 
@@ -1172,6 +1194,7 @@ TokenKind Scanner::scanSkippedGroup() {
   state.verbatim = true;
   lineClean = false;
   directive = Directive::None;
+  conditionLine = false;
   atLineStart = false;
   afterOperator = false;
   int depth = 0;
@@ -1197,6 +1220,7 @@ TokenKind Scanner::scanSkippedGroup() {
         } else if (depth == 0 &&
                    (name == "endif" || name == "else" || name == "elif" || name == "elifdef" || name == "elifndef")) {
           directive = name == "elif" ? Directive::Condition : Directive::Body;
+          conditionLine = name == "elif";
           return TK_OTHER;
         }
       }

@@ -129,6 +129,7 @@ class Scanner {
   bool owedLineEnd = false;
   Directive directive = Directive::None;
   bool afterHasInclude = false;  // the last token was __has_include or __has_include_next
+  bool conditionLine = false;    // in an #if or #elif line, where __has_include takes a header name
 };
 
 /// Appends one quoted literal, read from in at its opening quote, both quotes
