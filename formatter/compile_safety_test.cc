@@ -133,6 +133,8 @@ TEST(CompileSafety, DirectiveTextAndTurnedOffGroups) {
       {"an apostrophe before /* in #warning hides the comment, as compilers read it",
        "#warning can't /* x\n y */ z\n", "#warning can't /* x\ny*/z\n"},
       {"#pragma message", "#pragma message don't\nint c = 'a   b';\n", "#pragma message don't\nint c='a   b';\n"},
+      {"no comment after a literal that the line end cut short in #error", "#error \"\"\"\n // c\n",
+       "#error \"\"\"\n" + sp(44) + "// c \n\n"},
       {"prose in #if 0", "#if 0\nThis isn't code\n#endif\nint c = 'a   b';\n",
        "#if 0\nThis isn't code\n#endif\nint c='a   b';\n"},
       {"a mid-line #endif inside #if 0 stays there", "#if 0\nint x; #endif\n#endif\nint z;\n",

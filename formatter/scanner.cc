@@ -1086,7 +1086,11 @@ TokenKind Scanner::scanDirectiveText() {
   directive = Directive::Body;
   std::string& text = state.tokenText;
   text.clear();
-  state.openAtEnd = copyLineRest(text);
+  bool cutByLineEnd = false;
+  state.openAtEnd = copyLineRest(text, &cutByLineEnd);
+  // A literal that the line end cut short ends the text: nothing may follow
+  // it on that line.
+  state.openLiteral = cutByLineEnd || state.openAtEnd;
   if (text.find_first_not_of(" \t\v\f") == std::string::npos) {
     if (!text.empty()) gap = true;
     return scan();
@@ -1096,7 +1100,7 @@ TokenKind Scanner::scanDirectiveText() {
   return TK_OTHER;
 }
 
-bool Scanner::copyLineRest(std::string& text) {
+bool Scanner::copyLineRest(std::string& text, bool* cutByLineEnd) {
   // Up to the line end that ends the logical line, which is not taken: a
   // block comment holds the lines that it spans, a literal that is not
   // closed ends at its line end, and backslash-newlines join lines.
@@ -1119,7 +1123,10 @@ bool Scanner::copyLineRest(std::string& text) {
       continue;
     }
     if (hasClass(c, kQuote)) {
-      if (!appendQuote(text, c, literalEnd, directive != Directive::None) && in.atEnd()) return true;
+      if (!appendQuote(text, c, literalEnd, directive != Directive::None)) {
+        if (in.atEnd()) return true;
+        if (cutByLineEnd != nullptr) *cutByLineEnd = true;
+      }
       continue;
     }
     text += static_cast<char>(c);

@@ -77,8 +77,9 @@ class Scanner {
   TokenKind scanDirectiveText();
   TokenKind scanSkippedGroup();
   void trackDirective(TokenKind kind, bool firstOnLine);
-  /// True when the end of input cut it off inside a literal or comment.
-  bool copyLineRest(std::string& text);
+  /// True when the end of input cut it off inside a literal or comment;
+  /// sets *cutByLineEnd when a literal that its line end cut short ends it.
+  bool copyLineRest(std::string& text, bool* cutByLineEnd = nullptr);
   bool copyLinePrefix(std::string& text);
   /// In text that is copied as it stands, after a "/" (taken, not yet
   /// appended): appends it, the continuations after it and the comment they
