@@ -59,6 +59,8 @@ TEST(CompileSafety, HeaderNames) {
        "#include \"a\\\" b\"  c\nint y;\n"},
       {"#include on a directive line in a group", "f(a,\n#include <a  b>\n#include \"c\\\" d\"  e\nb);\n",
        "f(a,\n#include <a  b>\n#include \"c\\\" d\"  e\nb);\n"},
+      {"__has_include's operand without brackets, also on a later line", "x = __has_include < a  b > + __has_include\n(<c  d>);\n",
+       "x=__has_include< a  b >+__has_include\n(<c  d>);\n"},
       {"no header name after __has_include in other directives", "#define H __has_include(</*>\n*/\n)\nint  x;\n",
        "#define H __has_include(</*>\n*/\n)\nint x;\n"},
       {"__has_include_next in brackets, with -e", "#if (__has_include_next( <a=b//c.h> ) || Y)\n#endif\n",

@@ -439,7 +439,9 @@ TokenKind Scanner::scanWatched(bool firstOnLine) {
     if (kind == TK_NEWLINE) continuing = false;
     return kind;
   }
-  afterHasInclude = false;
+  // In code, __has_include's operand may follow on a later line; a
+  // directive's line end ends the wait.
+  if (kind != TK_NEWLINE || directive != Directive::None) afterHasInclude = false;
   if (kind == TK_NEWLINE) {
     lineClean = true;
     if (directive == Directive::ZeroCondition) return scanSkippedGroup();
@@ -455,8 +457,10 @@ TokenKind Scanner::scanWatched(bool firstOnLine) {
 
 void Scanner::noteToken(TokenKind kind, bool firstOnLine) {
   trackDirective(kind, firstOnLine);
+  // Compilers read __has_include's operand as a header name where they
+  // evaluate it: outside directives and in #if and #elif lines.
   if (kind == TK_WORD) {
-    afterHasInclude = isHasInclude(state.tokenText);
+    afterHasInclude = isHasInclude(state.tokenText) && (directive == Directive::None || conditionLine);
   }
 }
 
@@ -582,7 +586,7 @@ TokenKind Scanner::scan() {
     if (hasClass(c, kQuote)) {
       afterOperator = false;
       state.tokenText.clear();
-      if (c == '"' && directive == Directive::Include) {
+      if (c == '"' && (directive == Directive::Include || afterHasInclude)) {
         // #include "name": a file name, in which a backslash escapes nothing.
         state.tokenText += '"';
         state.openLiteral = !copyQuotedHeaderName(in, state.tokenText);
@@ -636,7 +640,7 @@ TokenKind Scanner::scan() {
         return TK_END;  // ":" ends a statement for the layout just as ";" does
       }
       case '<': {
-        if (directive == Directive::Include) return scanHeaderName();
+        if (directive == Directive::Include || afterHasInclude) return scanHeaderName();
         // "<%" is "{" and "<:" is "[", except that C++ reads "<::" before
         // anything but ":" and ">" as "<" and "::".
         int d = peekPastSplices(splices);
