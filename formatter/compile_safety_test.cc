@@ -235,6 +235,8 @@ TEST(CompileSafety, AHashThatOpensNoDirectiveStartsNoLine) {
       {"after { and }", "f()\n{ # x; } # y\n", "f()\n{#x;\n}#y\n"},
       {"after a header and a continuation", "if (a) \\\n# x;\n", "if (a) \\\n#x;\n"},
       {"after ; and a continuation", "x; \\\n  # y;\n", "x; \\\n#y;\n"},
+      {"a continuation first on its line leads to a directive", "f()\n{\n}\n\\\n#define X 1\n",
+       "f()\n{\n}\n\\\n#define X 1\n"},
       {"in a group skipped under a name", "#ifdef DOCS\nNote: use x; #endif to close\n#endif\nint y;\n",
        "#ifdef DOCS\nNote:\nuse x;#endif to close\n#endif\nint y;\n"},
   });

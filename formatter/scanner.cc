@@ -527,7 +527,7 @@ TokenKind Scanner::scanOwedContinuation() {
     state.tokenText.assign(1, '\\');
     // The continuations still owed, this one's line end included, count
     // toward the look as they would if this one had not been taken.
-    state.hashMayFollow = hashMayFollow(false, 1 + 2 * static_cast<std::size_t>(owedSplices - 1));
+    state.hashMayFollow = !lineClean && hashMayFollow(false, 1 + 2 * static_cast<std::size_t>(owedSplices - 1));
     return TK_OTHER;
   }
   owedLineEnd = false;
@@ -614,9 +614,9 @@ TokenKind Scanner::scan() {
         if (d == 'u' || d == 'U') return scanWord(c);  // a universal character name begins a name
         if (d == '\n') {
           continuing = true;
-          state.hashMayFollow = hashMayFollow(true);
+          state.hashMayFollow = !lineClean && hashMayFollow(true);
         } else if (hasClass(d, kLineSpace) && (text.clear(), takeBlanksBeforeLineEnd(text))) {
-          state.hashMayFollow = hashMayFollow(true);
+          state.hashMayFollow = !lineClean && hashMayFollow(true);
           afterOperator = true;
           return TK_OTHER;
         }
