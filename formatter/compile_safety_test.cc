@@ -57,6 +57,7 @@ TEST(CompileSafety, HeaderNames) {
        "''__has_include(\"\\\"\"'' c\nd);\n"},
       {"a quoted name after #include holds no escapes", "#include \"a\\\" b\"  c\nint  y;\n",
        "#include \"a\\\" b\"  c\nint y;\n"},
+      {"only the directive's own name is #include", "f(a,\n# x #include <a  b>\nb);\n", "f(a,\n# x #include <a b>\nb);\n"},
       {"#include on a directive line in a group", "f(a,\n#include <a  b>\n#include \"c\\\" d\"  e\nb);\n",
        "f(a,\n#include <a  b>\n#include \"c\\\" d\"  e\nb);\n"},
       {"__has_include's operand without brackets, also on a later line", "x = __has_include < a  b > + __has_include\n(<c  d>);\n",
@@ -165,6 +166,8 @@ TEST(CompileSafety, CommentsBeforeDirectives) {
        "f()\n{\n\t/* multi\n   line */#if 1\n\tx;\n\t#endif\n}\n"},
       {"a comment before # in a group", "f(a,\n/* c */ #ifdef Q\n b\n#endif\n);\n",
        "f(a,\n/* c */ #ifdef Q\nb\n#endif\n);\n"},
+      {"## at the start of a line in a group opens no directive", "f(a,\n## include <a  b>\n%:%: x  y\n);\n",
+       "f(a, ## include <a b> %:%: x y );\n"},
       {"a group that a directive leaves open keeps the directive's line end", "#define X (a,\nb) + 1;\nint y;\n",
        "#define X (a,\nb)+1;\nint y;\n"},
   });

@@ -293,18 +293,17 @@ bool headerNameHere(std::string_view text, bool groupFollowsHasInclude) {
   return word == "__has_include" || word == "__has_include_next";
 }
 
-// Whether a "<" or quote that follows text on a directive line of a group
-// begins a header name: it comes right after "#include", "#include_next" or
-// "#import".
-bool includeNameHere(std::string_view text) {
-  std::size_t i = text.size();
-  while (i > 0 && text[i - 1] == ' ') --i;
-  const std::size_t end = i;
-  while (i > 0 && hasClass(static_cast<unsigned char>(text[i - 1]), kWordPart)) --i;
-  std::string_view word = text.substr(i, end - i);
-  if (word != "include" && word != "include_next" && word != "import") return false;
-  while (i > 0 && text[i - 1] == ' ') --i;
-  return (i > 0 && text[i - 1] == '#') || (i > 1 && text[i - 1] == ':' && text[i - 2] == '%');
+// Whether a "<" or quote that follows text on a directive line of a group,
+// whose name begins at text[at], begins a header name: the name is include,
+// include_next or import, and only blanks follow it.
+bool includeNameAt(std::string_view text, std::size_t at) {
+  while (at < text.size() && text[at] == ' ') ++at;
+  std::size_t end = at;
+  while (end < text.size() && hasClass(static_cast<unsigned char>(text[end]), kWordPart)) ++end;
+  std::string_view name = text.substr(at, end - at);
+  if (name != "include" && name != "include_next" && name != "import") return false;
+  while (end < text.size() && text[end] == ' ') ++end;
+  return end == text.size();
 }
 
 // Whether the directive name that begins at text[at] (after blanks) is if or elif.
@@ -337,6 +336,21 @@ int Scanner::peekPastSplicesSlow(int& n) {
     in.unget(c);
     return c;
   }
+}
+
+bool Scanner::opensDirective(int c) {
+  // "#" or "%:", but not "##" or "%:%:", which open none.
+  if (c == '#') return in.peek() != '#';
+  if (c != '%' || in.peek() != ':') return false;
+  in.get();
+  bool opens = true;
+  if (in.peek() == '%') {
+    in.get();
+    opens = in.peek() != ':';
+    in.unget('%');
+  }
+  in.unget(':');
+  return opens;
 }
 
 bool Scanner::takeBlanksBeforeLineEnd(std::string& text) {
@@ -940,7 +954,7 @@ void Scanner::scanGroup(std::string_view opener, bool headerNameFirst) {
     }
 
     if (lineStart != std::string::npos) {
-      if (c == '#' || (c == '%' && in.peek() == ':')) {
+      if (opensDirective(c)) {
         text[lineStart] = '\n';
         directiveLine = true;
         directiveName = text.size() + (c == '#' ? 1 : 2);
@@ -948,7 +962,7 @@ void Scanner::scanGroup(std::string_view opener, bool headerNameFirst) {
       lineStart = std::string::npos;
     }
 
-    if (c == '"' && (hasIncludeNameHere() || (directiveLine && includeNameHere(text)))) {
+    if (c == '"' && (hasIncludeNameHere() || (directiveLine && directiveName != std::string::npos && includeNameAt(text, directiveName)))) {
       // __has_include("name"): a file name, in which a backslash escapes nothing.
       text += '"';
       if (!copyQuotedHeaderName(in, text)) {
@@ -969,7 +983,7 @@ void Scanner::scanGroup(std::string_view opener, bool headerNameFirst) {
     }
 
     if (c == '<') {
-      if (hasIncludeNameHere() || (directiveLine && includeNameHere(text))) {
+      if (hasIncludeNameHere() || (directiveLine && directiveName != std::string::npos && includeNameAt(text, directiveName))) {
         text += '<';
         if (!copyHeaderName(in, text)) {
           keepLineEnd = true;

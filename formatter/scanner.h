@@ -108,6 +108,9 @@ class Scanner {
   /// line end follows them (not taken), appends the backslash and the blanks
   /// to text; otherwise gives one blank back and leaves text as it was.
   bool takeBlanksBeforeLineEnd(std::string& text);
+  /// After c (taken) at the start of a line in a group: whether it opens a
+  /// directive line.
+  bool opensDirective(int c);
   /// After a backslash that a line end follows (with blanks between or not):
   /// whether a "#" that opens no directive may come next on the line that
   /// the backslash continues (for gcc and clang, also after blanks). Takes
