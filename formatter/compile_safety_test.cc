@@ -284,6 +284,8 @@ TEST(CompileSafety, RawStrings) {
       {"no raw string: a delimiter of other characters", "x = R\"$(a\" + R\"(b)$\";\nint  y;\n",
        "x=R\"$(a\"+R\"(b)$\";\nint  y;\n"},
       {"C: a raw string after a literal", "x = ''R\"(a\n  b)\";\n", "x=''R\"(a\n  b)\";\n"},
+      {"a raw string after a member's dot", "x = a.R\"(\n  b)\" + f(a.R\"(\n  c)\");\n",
+       "x=a.R\"(\n  b)\"+f(a.R\"(\n  c)\");\n"},
       {"in a directive line it ends at the line end", "#define X R\"x(\n)x\" a   b;\nint y;\n",
        "#define X R\"x(\n)x\" a   b;\nint y;\n"},
       {"... also in a group", "f(a,\n#define Y (R\"(\n)\" c   d)\n);\n", "f(a,\n#define Y (R\"(\n)\" c   d)\n);\n"},

@@ -199,8 +199,21 @@ bool isRawDelimiterChar(int c) {
 // The prefixes of the other literals: L"x", u8"x", u'x', U'x'.
 bool isStringPrefix(std::string_view word) { return word == "L" || word == "u" || word == "U" || word == "u8"; }
 
-// Whether the word characters at the end of text are a raw-string prefix.
-bool endsInRawPrefix(std::string_view text) { return isRawPrefix(trailingWord(text)); }
+// The name that a word (names, numbers and the dots between them) ends in,
+// which may be a literal's prefix: the part after its last ".", unless a
+// number takes that in (1.R is one number), and without the continuations
+// that may stand right after the ".".
+std::string_view lastName(std::string_view word) {
+  const std::size_t dot = word.rfind('.');
+  if (dot == std::string_view::npos) return word;
+  if (wordEndsInNumber(word)) return {};
+  std::string_view name = word.substr(dot + 1);
+  while (name.size() >= 2 && name[0] == '\\' && name[1] == '\n') name.remove_prefix(2);
+  return name;
+}
+
+// Whether the word characters at the end of text end in a raw-string prefix.
+bool endsInRawPrefix(std::string_view text) { return isRawPrefix(lastName(trailingWord(text))); }
 
 // The rest of a quoted literal after its opening quote; false when its line
 // end (not taken) or the end of input cut it short.
@@ -829,7 +842,7 @@ TokenKind Scanner::scanWord(int c) {
     // A name or number goes on across the lines that backslashes join.
     int splices = 0;
     int next = peekPastSplices(splices);
-    if (next == '"' && isRawPrefix(text)) {
+    if (next == '"' && isRawPrefix(lastName(text))) {
       // R"(...)" is one literal with its prefix.
       appendSplices(text, splices);
       state.openLiteral = !copyRawLiteral(text, in, directive != Directive::None);
@@ -837,7 +850,7 @@ TokenKind Scanner::scanWord(int c) {
       state.openAtEnd = state.openLiteral && in.atEnd();
       break;
     }
-    if ((next == '"' || next == '\'') && isStringPrefix(text)) {
+    if ((next == '"' || next == '\'') && isStringPrefix(lastName(text))) {
       // So is L"x" or u8'a': nothing may come between a prefix and its literal.
       appendSplices(text, splices);
       state.openLiteral = !copyLiteral(text, in);
