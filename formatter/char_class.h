@@ -78,12 +78,20 @@ inline constexpr std::array<std::string_view, 8> keywordTable = {
     "for", "while", "do", "if", "switch", "else", "case", "default",
 };
 
-inline bool isKeyword(std::string_view word) {
+/// The text of a keyword's token: the word and the space the scanner adds.
+inline constexpr std::array<std::string_view, 8> keywordTexts = {
+    "for ", "while ", "do ", "if ", "switch ", "else ", "case ", "default ",
+};
+
+/// A keyword's token text, or an empty view for any other word.
+inline std::string_view keywordText(std::string_view word) {
   // Every keyword is 2 to 7 small letters: most words are told apart at once.
-  if (word.size() < 2 || word.size() > 7 || word[0] < 'a' || word[0] > 'w') return false;
-  for (std::string_view k : keywordTable)
-    if (k == word) return true;
-  return false;
+  if (word.size() < 2 || word.size() > 7 || word[0] < 'a' || word[0] > 'w') return {};
+  for (std::size_t i = 0; i < keywordTable.size(); ++i)
+    if (keywordTable[i] == word) return keywordTexts[i];
+  return {};
 }
+
+inline bool isKeyword(std::string_view word) { return !keywordText(word).empty(); }
 
 }  // namespace kivra

@@ -1,0 +1,199 @@
+// Runs of bytes of one class, found a block at a time: the bytes of a block
+// are compared with the few values that end a run, which gives one bit per
+// byte, and the first bit set is where the run ends. Each kind of run has an
+// implementation per instruction set it can use and a portable one that
+// looks at one byte at a time; which one runs is a parameter, so that every
+// one of them can be tested on any machine that has it.
+//
+// Every function takes the run's first byte p and the end of the input end
+// (p <= end), and may read up to kRunReach bytes past end (bytes that mean
+// nothing; the input streams keep that many readable, see
+// platform::kReadAhead). It returns the length of the run, at most end - p.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "formatter/char_class.h"
+
+#if defined(__SSE2__) || defined(_M_X64)
+#define KIVRA_RUNS_SSE2 1
+#include <emmintrin.h>
+#endif
+
+namespace kivra {
+
+enum class ScanPath : std::uint8_t {
+  kPortable,  // one byte at a time: any processor
+  kSse2,      // 16-byte blocks: every x86-64 processor
+  kAvx2,      // 32-byte blocks for the long runs: x86-64 processors that have AVX2
+};
+
+/// Whether this build and this processor can run path.
+bool isAvailable(ScanPath path);
+/// The path that new scanners use: the widest one available.
+ScanPath fastestScanPath();
+/// A short name for messages and tests.
+const char* pathName(ScanPath path);
+
+/// How far past end a run function may read.
+inline constexpr std::size_t kRunReach = 33;
+
+/// The rules that end a plain run in a bracketed group: every byte that is
+/// not kGroupPlain, but an "=" when "=" is not spaced, and a single space
+/// before a kGroupPlain byte, which the group keeps as it stands.
+struct GroupRunRules {
+  bool plainAssign;  // "=" is stored as it stands (no "-e")
+};
+
+namespace runs {
+
+std::size_t wordPortable(const unsigned char* p, const unsigned char* end);
+std::size_t blankPortable(const unsigned char* p, const unsigned char* end);
+std::size_t literalPortable(const unsigned char* p, const unsigned char* end, unsigned char quote);
+std::size_t groupPortable(const unsigned char* p, const unsigned char* end, GroupRunRules rules);
+std::size_t literalAvx2(const unsigned char* p, const unsigned char* end, unsigned char quote);
+std::size_t groupAvx2(const unsigned char* p, const unsigned char* end, GroupRunRules rules);
+
+#if KIVRA_RUNS_SSE2
+
+inline unsigned sse2Bits(__m128i v) { return static_cast<unsigned>(_mm_movemask_epi8(v)); }
+inline __m128i sse2Load(const unsigned char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+
+// The bytes of v that lie in [first, first + count) (count < 128), as a mask.
+inline __m128i sse2InRange(__m128i v, unsigned char first, unsigned char count) {
+  const __m128i shifted = _mm_add_epi8(v, _mm_set1_epi8(static_cast<char>(0x80 - first)));
+  return _mm_cmplt_epi8(shifted, _mm_set1_epi8(static_cast<char>(-128 + count)));
+}
+
+// Letters, digits, "_", "$" and bytes above 0x7F: kWordStart.
+inline __m128i sse2WordBytes(__m128i v) {
+  const __m128i letters = sse2InRange(_mm_or_si128(v, _mm_set1_epi8(0x20)), 'a', 26);
+  const __m128i digits = sse2InRange(v, '0', 10);
+  const __m128i marks = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('_')), _mm_cmpeq_epi8(v, _mm_set1_epi8('$')));
+  const __m128i high = _mm_cmplt_epi8(v, _mm_setzero_si128());
+  return _mm_or_si128(_mm_or_si128(letters, digits), _mm_or_si128(marks, high));
+}
+
+// Space, TAB, VT, FF and CR: kLineSpace.
+inline __m128i sse2BlankBytes(__m128i v) {
+  const __m128i controls = _mm_andnot_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n')), sse2InRange(v, '\t', 5));
+  return _mm_or_si128(controls, _mm_cmpeq_epi8(v, _mm_set1_epi8(' ')));
+}
+
+// The length of a run at p whose blocks give the mask of bytes that end it.
+template <class EndMask>
+inline std::size_t sse2Run(const unsigned char* p, const unsigned char* end, EndMask endMask) {
+  const unsigned char* q = p;
+  while (q < end) {
+    if (unsigned stops = endMask(q)) {
+      const auto n = static_cast<std::size_t>(q - p) + static_cast<std::size_t>(__builtin_ctz(stops));
+      const auto left = static_cast<std::size_t>(end - p);
+      return n < left ? n : left;
+    }
+    q += 16;
+  }
+  return static_cast<std::size_t>(end - p);
+}
+
+inline std::size_t wordSse2(const unsigned char* p, const unsigned char* end) {
+  return sse2Run(p, end, [](const unsigned char* q) { return ~sse2Bits(sse2WordBytes(sse2Load(q))) & 0xFFFFu; });
+}
+
+inline std::size_t blankSse2(const unsigned char* p, const unsigned char* end) {
+  return sse2Run(p, end, [](const unsigned char* q) { return ~sse2Bits(sse2BlankBytes(sse2Load(q))) & 0xFFFFu; });
+}
+
+inline std::size_t literalSse2(const unsigned char* p, const unsigned char* end, unsigned char quote) {
+  const __m128i q = _mm_set1_epi8(static_cast<char>(quote));
+  return sse2Run(p, end, [q](const unsigned char* at) {
+    const __m128i v = sse2Load(at);
+    const __m128i stops = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, q), _mm_cmpeq_epi8(v, _mm_set1_epi8('\\'))),
+                                       _mm_cmpeq_epi8(v, _mm_set1_epi8('\n')));
+    return sse2Bits(stops);
+  });
+}
+
+// kGroupPlain: every byte but white space, the quotes, "/", "\", the
+// brackets, "=" and "<".
+inline __m128i sse2GroupPlainBytes(__m128i v) {
+  const __m128i space = _mm_or_si128(sse2InRange(v, '\t', 5), _mm_cmpeq_epi8(v, _mm_set1_epi8(' ')));
+  const __m128i quotes = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('"')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\'')));
+  const __m128i slashes = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('/')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\\')));
+  const __m128i opens = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('(')), _mm_cmpeq_epi8(v, _mm_set1_epi8('[')));
+  const __m128i closes = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(')')), _mm_cmpeq_epi8(v, _mm_set1_epi8(']')));
+  const __m128i signs = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('=')), _mm_cmpeq_epi8(v, _mm_set1_epi8('<')));
+  const __m128i special = _mm_or_si128(_mm_or_si128(_mm_or_si128(space, quotes), _mm_or_si128(slashes, opens)),
+                                       _mm_or_si128(closes, signs));
+  return _mm_andnot_si128(special, _mm_set1_epi8(-1));
+}
+
+// A run of a group may end in a space whose next byte lies past end: the
+// space is kept only when that byte is known to be plain, so such a run is
+// one byte shorter, and the caller looks again once more input is there.
+inline std::size_t withoutOpenSpace(const unsigned char* p, std::size_t n, const unsigned char* end) {
+  return n > 0 && p + n == end && p[n - 1] == ' ' ? n - 1 : n;
+}
+
+inline std::size_t groupSse2(const unsigned char* p, const unsigned char* end, GroupRunRules rules) {
+  const __m128i assignKept = rules.plainAssign ? _mm_set1_epi8(-1) : _mm_setzero_si128();
+  const std::size_t n = sse2Run(p, end, [assignKept](const unsigned char* q) {
+    const __m128i v = sse2Load(q);
+    const __m128i plain = sse2GroupPlainBytes(v);
+    // A space is kept when the byte after it is plain; that byte's own bit
+    // then says whether the run goes on.
+    const __m128i nextPlain = sse2GroupPlainBytes(sse2Load(q + 1));
+    const __m128i keptSpace = _mm_and_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')), nextPlain);
+    const __m128i keptAssign = _mm_and_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('=')), assignKept);
+    return ~sse2Bits(_mm_or_si128(_mm_or_si128(plain, keptSpace), keptAssign)) & 0xFFFFu;
+  });
+  return withoutOpenSpace(p, n, end);
+}
+
+#endif  // KIVRA_RUNS_SSE2
+
+}  // namespace runs
+
+// The dispatch: SSE2 is every x86-64 processor's, so its short runs are
+// inline; AVX2 only pays on the runs that are long (literals and groups).
+
+/// A run of kWordStart bytes.
+inline std::size_t wordRun(ScanPath path, const unsigned char* p, const unsigned char* end) {
+#if KIVRA_RUNS_SSE2
+  if (path != ScanPath::kPortable) return runs::wordSse2(p, end);
+#endif
+  (void)path;
+  return runs::wordPortable(p, end);
+}
+
+/// A run of kLineSpace bytes.
+inline std::size_t blankRun(ScanPath path, const unsigned char* p, const unsigned char* end) {
+#if KIVRA_RUNS_SSE2
+  if (path != ScanPath::kPortable) return runs::blankSse2(p, end);
+#endif
+  (void)path;
+  return runs::blankPortable(p, end);
+}
+
+/// The bytes of a literal up to its quote, a backslash or a line end.
+inline std::size_t literalRun(ScanPath path, const unsigned char* p, const unsigned char* end, unsigned char quote) {
+#if KIVRA_RUNS_SSE2
+  if (path == ScanPath::kAvx2) return runs::literalAvx2(p, end, quote);
+  if (path == ScanPath::kSse2) return runs::literalSse2(p, end, quote);
+#endif
+  (void)path;
+  return runs::literalPortable(p, end, quote);
+}
+
+/// The bytes of a group that it stores as they stand, up to the first that
+/// a rule must look at (see GroupRunRules).
+inline std::size_t groupRun(ScanPath path, const unsigned char* p, const unsigned char* end, GroupRunRules rules) {
+#if KIVRA_RUNS_SSE2
+  if (path == ScanPath::kAvx2) return runs::groupAvx2(p, end, rules);
+  if (path == ScanPath::kSse2) return runs::groupSse2(p, end, rules);
+#endif
+  (void)path;
+  return runs::groupPortable(p, end, rules);
+}
+
+}  // namespace kivra
