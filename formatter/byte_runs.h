@@ -15,6 +15,7 @@
 #include <cstdint>
 
 #include "formatter/char_class.h"
+#include "formatter/scan_path.h"
 
 #if defined(__SSE2__) || defined(_M_X64)
 #define KIVRA_RUNS_SSE2 1
@@ -22,19 +23,6 @@
 #endif
 
 namespace kivra {
-
-enum class ScanPath : std::uint8_t {
-  kPortable,  // one byte at a time: any processor
-  kSse2,      // 16-byte blocks: every x86-64 processor
-  kAvx2,      // 32-byte blocks for the long runs: x86-64 processors that have AVX2
-};
-
-/// Whether this build and this processor can run path.
-bool isAvailable(ScanPath path);
-/// The path that new scanners use: the widest one available.
-ScanPath fastestScanPath();
-/// A short name for messages and tests.
-const char* pathName(ScanPath path);
 
 /// How far past end a run function may read.
 inline constexpr std::size_t kRunReach = 33;

@@ -467,7 +467,7 @@ void LayoutEngine::onBackslash(LoopState& s) {
   // The blanks between a backslash and its line end, which gcc and clang
   // read as a continuation and the language as a stray backslash and a line
   // end, stay in its text; the line end ends a directive as any other does.
-  const std::string text = state.tokenText;
+  const std::string text(state.tokenText);  // reading ahead moves the token's text on
   const bool blanksBeforeLineEnd = text.size() > 1;
   TokenKind next = readAhead();
   if (next != TK_NEWLINE || state.spaceBefore || state.fromLineComment) {
@@ -499,7 +499,7 @@ void LayoutEngine::onVerbatim(LoopState& s) {
   // ends the group goes on as a directive.
   if (!state.pendingComments.empty()) writeComment();
   pendingIndent = false;
-  const std::string& text = state.tokenText;
+  const std::string_view text = state.tokenText;
   emitText(text);
   outColumn = toInt16(static_cast<long long>(text.size() - text.rfind('\n') - 1));
   directive = {true, 2, false};

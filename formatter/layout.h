@@ -89,8 +89,8 @@ class LayoutEngine {
   /// Whether the TK_OTHER token is a backslash, with the blanks between it
   /// and its line end if any.
   bool isBackslash() const {
-    const std::string& text = state.tokenText;
-    return !text.empty() && text[0] == '\\' && text.find_first_not_of(" \t\v\f", 1) == std::string::npos;
+    const std::string_view text = state.tokenText;
+    return !text.empty() && text[0] == '\\' && text.find_first_not_of(" \t\v\f", 1) == std::string_view::npos;
   }
   void writeText(std::string_view text, bool spaceBefore, bool dropIndent, bool forceSpace);
   bool wouldJoin(int next) const;

@@ -1,5 +1,6 @@
 #include "formatter/scanner.h"
 
+#include "formatter/byte_runs.h"
 #include "formatter/char_class.h"
 
 #include <array>
@@ -38,16 +39,18 @@ std::string_view trailingWord(std::string_view text) {
 // separates digits (0xFF'FF) instead of opening a literal.
 bool endsInNumber(std::string_view text) { return wordEndsInNumber(trailingWord(text)); }
 
-// Appends the longest run of buffered bytes of class cls to text and takes
-// them; the byte after the run, if any, is then the next one get() returns.
-// Runs are the bulk of any source, so they skip the per-byte path.
-std::string_view takeRun(platform::TextInput& in, CharClass cls) {
-  std::string_view buffered = in.buffered();
-  std::size_t n = 0;
-  while (n < buffered.size() && hasClass(static_cast<unsigned char>(buffered[n]), cls)) ++n;
-  in.skip(n);
-  return buffered.substr(0, n);
+std::string_view bytesBetween(const unsigned char* from, const unsigned char* to) {
+  return {reinterpret_cast<const char*>(from), static_cast<std::size_t>(to - from)};
 }
+
+// The text of a token of one byte, for any byte value.
+constexpr std::array<char, 256> makeByteTexts() {
+  std::array<char, 256> table{};
+  for (std::size_t c = 0; c < 256; ++c) table[c] = static_cast<char>(c);
+  return table;
+}
+constexpr std::array<char, 256> kByteTexts = makeByteTexts();
+std::string_view byteText(int c) { return {&kByteTexts[static_cast<std::size_t>(c & 0xFF)], 1}; }
 
 // Whether text, which ends in "/", ends in the closing "*/" of a block comment
 // whose body began at bodyStart. A compiler joins continued lines first, so
@@ -217,15 +220,12 @@ bool endsInRawPrefix(std::string_view text) { return isRawPrefix(lastName(traili
 
 // The rest of a quoted literal after its opening quote; false when its line
 // end (not taken) or the end of input cut it short.
-bool copyLiteralRest(std::string& text, platform::TextInput& in, int quote) {
+bool copyLiteralRest(std::string& text, platform::TextInput& in, int quote, ScanPath path) {
   for (;;) {
-    std::string_view buffered = in.buffered();
-    std::size_t n = 0;
-    while (n < buffered.size() && buffered[n] != static_cast<char>(quote) && buffered[n] != '\\' &&
-           buffered[n] != '\n')
-      ++n;
-    text.append(buffered.data(), n);
-    in.skip(n);
+    const unsigned char* from = in.cursor();
+    const unsigned char* to = from + literalRun(path, from, in.limit(), static_cast<unsigned char>(quote));
+    text.append(bytesBetween(from, to));
+    in.takeTo(to);
     int c = in.get();
     if (in.atEnd()) return false;
     if (c == '\n') {
@@ -255,7 +255,7 @@ bool copyLiteralRest(std::string& text, platform::TextInput& in, int quote) {
 // literal, a quote or apostrophe inside it would unbalance the rest of the file.
 // In a directive line it cannot run past the line's end (which is not
 // taken), as compilers read it.
-bool copyRawLiteral(std::string& text, platform::TextInput& in, bool inDirectiveLine) {
+bool copyRawLiteral(std::string& text, platform::TextInput& in, bool inDirectiveLine, ScanPath path) {
   constexpr std::size_t kMaxDelimiter = 16;
   static_assert(kMaxDelimiter < platform::kPushBack);
   text += static_cast<char>(in.get());
@@ -269,7 +269,7 @@ bool copyRawLiteral(std::string& text, platform::TextInput& in, bool inDirective
       // (a quote may stand in one: R""(...)"").
       if (!in.atEnd()) in.unget(c);
       for (auto back = delimiter.rbegin(); back != delimiter.rend(); ++back) in.unget(static_cast<unsigned char>(*back));
-      return copyLiteralRest(text, in, '"');
+      return copyLiteralRest(text, in, '"', path);
     }
     delimiter += static_cast<char>(c);
   }
@@ -330,10 +330,21 @@ bool conditionNameAt(std::string_view text, std::size_t at) {
 
 }  // namespace
 
-bool copyLiteral(std::string& text, platform::TextInput& in) {
+bool Scanner::endsInOperator(int last) { return last == '=' || hasClass(last, kGroupOperator); }
+
+std::string_view Scanner::takeWordRun() {
+  const unsigned char* from = in.cursor();
+  const unsigned char* to = from + wordRun(options.scanPath, from, in.limit());
+  in.takeTo(to);
+  return bytesBetween(from, to);
+}
+
+void Scanner::takeBlankRun() { in.takeTo(in.cursor() + blankRun(options.scanPath, in.cursor(), in.limit())); }
+
+bool copyLiteral(std::string& text, platform::TextInput& in, ScanPath path) {
   const int quote = in.get();
   text += static_cast<char>(quote);
-  return copyLiteralRest(text, in, quote);
+  return copyLiteralRest(text, in, quote, path);
 }
 
 int Scanner::peekPastSplicesSlow(int& n) {
@@ -436,6 +447,7 @@ TokenKind Scanner::scanToken() {
   if (directive != Directive::None || continuing || owedSplices > 0 || afterHasInclude)
     return scanWatched(firstOnLine);
   TokenKind kind = scan();
+  settleText();
   state.spaceBefore = gap;
   gap = false;
   if (kind == TK_NEWLINE) {
@@ -458,6 +470,7 @@ TokenKind Scanner::scanWatched(bool firstOnLine) {
   } else {
     kind = scan();
   }
+  settleText();
   state.spaceBefore = gap;
   gap = false;
   if (continuing) {
@@ -471,7 +484,11 @@ TokenKind Scanner::scanWatched(bool firstOnLine) {
   if (kind != TK_NEWLINE || directive != Directive::None) afterHasInclude = false;
   if (kind == TK_NEWLINE) {
     lineClean = true;
-    if (directive == Directive::ZeroCondition) return scanSkippedGroup();
+    if (directive == Directive::ZeroCondition) {
+      kind = scanSkippedGroup();
+      settleText();
+      return kind;
+    }
     directive = Directive::None;
     conditionLine = false;
     return kind;
@@ -503,7 +520,7 @@ bool Scanner::isHasInclude(std::string_view word) {
 }
 
 void Scanner::trackDirective(TokenKind kind, bool firstOnLine) {
-  const std::string& text = state.tokenText;
+  const std::string_view text = state.tokenText;
   switch (directive) {
     case Directive::None:
       // Only white space and comments may stand before the "#" on its line.
@@ -551,7 +568,7 @@ TokenKind Scanner::scanOwedContinuation() {
     continuing = true;
     atLineStart = false;
     afterOperator = true;
-    state.tokenText.assign(1, '\\');
+    state.tokenStore.assign(1, '\\');
     // The continuations still owed, this one's line end included, count
     // toward the look as they would if this one had not been taken.
     state.hashMayFollow = !lineClean && hashMayFollow(false, 1 + 2 * static_cast<std::size_t>(owedSplices - 1));
@@ -559,7 +576,7 @@ TokenKind Scanner::scanOwedContinuation() {
   }
   owedLineEnd = false;
   --owedSplices;
-  state.tokenText.clear();
+  state.tokenStore.clear();
   atLineStart = true;
   return TK_NEWLINE;
 }
@@ -573,12 +590,12 @@ TokenKind Scanner::scan() {
       atLineStart = false;
       if (c != '\n') gap = true;
       while (isSpace(c) && c != '\n') {
-        takeRun(in, kLineSpace);
+        takeBlankRun();
         c = in.get();
         if (in.atEnd()) break;
       }
       if (c == '\n') {
-        state.tokenText.clear();
+        state.tokenStore.clear();
         atLineStart = true;
         return TK_NEWLINE;
       }
@@ -612,17 +629,18 @@ TokenKind Scanner::scan() {
     // A quoted literal is a word for the layout.
     if (hasClass(c, kQuote)) {
       afterOperator = false;
-      state.tokenText.clear();
+      state.tokenStore.clear();
       if (c == '"' && (directive == Directive::Include || afterHasInclude)) {
         // #include "name": a file name, in which a backslash escapes nothing.
-        state.tokenText += '"';
-        state.openLiteral = !copyQuotedHeaderName(in, state.tokenText);
+        state.tokenStore += '"';
+        state.openLiteral = !copyQuotedHeaderName(in, state.tokenStore);
         state.openAtEnd = state.openLiteral && in.atEnd();
         return TK_WORD;
       }
+      if (takeWholeLiteral(c)) return TK_WORD;
       in.unget(c);
-      state.openLiteral = !copyLiteral(state.tokenText, in);
-      if (!state.openLiteral) appendSuffix(state.tokenText);
+      state.openLiteral = !copyLiteral(state.tokenStore, in, options.scanPath);
+      if (!state.openLiteral) appendSuffix(state.tokenStore);
       state.openAtEnd = state.openLiteral && in.atEnd();
       return TK_WORD;
     }
@@ -633,7 +651,7 @@ TokenKind Scanner::scan() {
       return TK_GROUP;
     }
 
-    std::string& text = state.tokenText;
+    std::string& text = state.tokenStore;
     int splices = 0;
     switch (c) {
       case '\\': {
@@ -737,24 +755,24 @@ TokenKind Scanner::scan() {
         break;
       case ';':
         afterOperator = false;
-        text.assign(1, ';');
+        setView(";");
         return TK_END;
       case ',':
       case '{':
       case '}':
         afterOperator = false;
-        text.assign(1, static_cast<char>(c));
+        setView(byteText(c));
         return static_cast<TokenKind>(c);
       default:
         break;
     }
 
     // Any other character is a token of its own.
-    text.clear();
     if (c == '=' && options.spaceAssign && !afterOperator) {
+      text.clear();
       owedSplices = appendAssign(text);
     } else {
-      text += static_cast<char>(c);
+      setView(byteText(c));
     }
     afterOperator = true;
     return TK_OTHER;
@@ -767,7 +785,7 @@ void Scanner::appendSuffix(std::string& text) {
   if (!hasClass(in.peek(), kWordStart) || isDigit(in.peek())) return;
   const std::size_t start = text.size();
   for (;;) {
-    text.append(takeRun(in, kWordStart));
+    text.append(takeWordRun());
     if (!hasClass(in.peek(), kWordStart)) break;
     text += static_cast<char>(in.get());
   }
@@ -775,7 +793,7 @@ void Scanner::appendSuffix(std::string& text) {
   // reads a raw string (''R"(...)"), C++ a suffix and an ordinary literal.
   // Copied whole as a raw string, the text keeps both readings.
   if (in.peek() == '"' && isRawPrefix(std::string_view(text).substr(start))) {
-    if (copyRawLiteral(text, in, directive != Directive::None)) {
+    if (copyRawLiteral(text, in, directive != Directive::None, options.scanPath)) {
       appendSuffix(text);
     } else {
       state.openLiteral = true;
@@ -829,23 +847,62 @@ bool Scanner::wordGoesOn(int next, const std::string& word, bool number) {
   }
 }
 
+TokenKind Scanner::takeWholeWord(int c) {
+  // Most words lie in the buffer whole and end at a byte that cannot go on
+  // with them: they are returned as they stand there, c being the byte
+  // before the cursor. The rest take the byte-by-byte rules below.
+  const unsigned char* start = in.cursor() - 1;
+  const unsigned char* end = in.limit();
+  const unsigned char* q = in.cursor() + wordRun(options.scanPath, in.cursor(), end);
+  if (q == end) return TK_NONE;
+  const std::string_view word = bytesBetween(start, q);
+  const bool number = isDigit(c);
+  switch (*q) {
+    case '.':
+    case '\\':
+      return TK_NONE;
+    case '+':
+    case '-':
+      if (number) return TK_NONE;
+      break;
+    case '"':
+    case '\'':
+      // A literal's prefix is at most 3 bytes; a number may hold a digit separator.
+      if (number || word.size() <= 3) return TK_NONE;
+      break;
+    default:
+      break;
+  }
+  in.takeTo(q);
+  if (std::string_view keyword = keywordText(word); !keyword.empty()) {
+    setView(keyword);
+    return TK_KEYWORD;
+  }
+  setView(word);
+  state.number = number;
+  return TK_WORD;
+}
+
 TokenKind Scanner::scanWord(int c) {
   afterOperator = false;
-  std::string& text = state.tokenText;
+  if (c != '\\') {
+    if (TokenKind kind = takeWholeWord(c); kind != TK_NONE) return kind;
+  }
+  std::string& text = state.tokenStore;
   text.assign(1, static_cast<char>(c));
   // Whether the C token being read is a number: a word that begins with a
   // digit is one, and in "a.5" one begins at the "." before the digit; a
   // number takes every word character that follows.
   bool number = isDigit(c);
   for (;;) {
-    text.append(takeRun(in, kWordStart));
+    text.append(takeWordRun());
     // A name or number goes on across the lines that backslashes join.
     int splices = 0;
     int next = peekPastSplices(splices);
     if (next == '"' && isRawPrefix(lastName(text))) {
       // R"(...)" is one literal with its prefix.
       appendSplices(text, splices);
-      state.openLiteral = !copyRawLiteral(text, in, directive != Directive::None);
+      state.openLiteral = !copyRawLiteral(text, in, directive != Directive::None, options.scanPath);
       if (!state.openLiteral) appendSuffix(text);
       state.openAtEnd = state.openLiteral && in.atEnd();
       break;
@@ -853,7 +910,7 @@ TokenKind Scanner::scanWord(int c) {
     if ((next == '"' || next == '\'') && isStringPrefix(lastName(text))) {
       // So is L"x" or u8'a': nothing may come between a prefix and its literal.
       appendSplices(text, splices);
-      state.openLiteral = !copyLiteral(text, in);
+      state.openLiteral = !copyLiteral(text, in, options.scanPath);
       if (!state.openLiteral) appendSuffix(text);
       state.openAtEnd = state.openLiteral && in.atEnd();
       break;
@@ -876,10 +933,24 @@ TokenKind Scanner::scanWord(int c) {
 
 void Scanner::scanGroup(std::string_view opener, bool headerNameFirst) {
   afterOperator = false;
-  std::string& text = state.tokenText;
-  text.assign(opener);
+  std::string& text = state.tokenStore;
   // Both kinds of bracket count alike, so "(a[1)" is a whole group.
   long long depth = 1;
+  if (opener.size() == 1) {
+    // Most groups need no rule at all and lie in the buffer whole: they are
+    // returned as they stand there. Otherwise what needed none is kept.
+    const unsigned char* start = in.cursor() - 1;
+    const unsigned char* q = groupRunEnd(in.cursor(), depth);
+    in.takeTo(q);
+    if (depth == 0) {
+      setView(bytesBetween(start, q));
+      return;
+    }
+    text.assign(bytesBetween(start, q));
+    afterOperator = endsInOperator(q[-1]);
+  } else {
+    text.assign(opener);
+  }
   // Inside a directive line of the group (a line that begins with "#"), as
   // from the start when the group opens in a directive line.
   bool directiveLine = directive != Directive::None;
@@ -1062,47 +1133,66 @@ void Scanner::scanGroup(std::string_view opener, bool headerNameFirst) {
   }
 }
 
-bool Scanner::takeGroupRun(std::string& text, long long& depth) {
+const unsigned char* Scanner::groupRunEnd(const unsigned char* p, long long& depth) const {
   // The bulk of a group needs no decision: bytes stored as they are, single
   // spaces between them and brackets, which only move the depth. Everything
   // else is left to the byte-by-byte rules.
-  std::string_view buffered = in.buffered();
-  const bool plainAssign = options.spaceAssign == 0;
-  std::size_t n = 0;
-  int last = -1;
-  while (n < buffered.size()) {
-    int b = static_cast<unsigned char>(buffered[n]);
-    if (hasClass(b, kGroupPlain) || (b == '=' && plainAssign)) {
-      last = b;
-      ++n;
-    } else if (b == ' ' && n + 1 < buffered.size() && hasClass(static_cast<unsigned char>(buffered[n + 1]), kGroupPlain)) {
-      last = static_cast<unsigned char>(buffered[n + 1]);
-      n += 2;
-    } else if (b == '(' || b == '[') {
+  const unsigned char* end = in.limit();
+  const GroupRunRules rules{options.spaceAssign == 0};
+  for (;;) {
+    p += groupRun(options.scanPath, p, end, rules);
+    if (p == end) return p;
+    const unsigned char b = *p;
+    if (b == '(' || b == '[') {
       ++depth;
-      last = b;
-      ++n;
     } else if (b == ')' || b == ']') {
-      last = b;
-      ++n;
-      if (--depth == 0) break;
+      if (--depth == 0) return p + 1;
     } else {
-      break;
+      return p;
     }
+    ++p;
   }
-  if (n == 0) return false;
-  text.append(buffered.data(), n);
-  in.skip(n);
-  afterOperator = last == '=' || hasClass(last, kGroupOperator);
+}
+
+bool Scanner::takeGroupRun(std::string& text, long long& depth) {
+  const unsigned char* from = in.cursor();
+  const unsigned char* to = groupRunEnd(from, depth);
+  if (to == from) return false;
+  text.append(bytesBetween(from, to));
+  in.takeTo(to);
+  afterOperator = endsInOperator(to[-1]);
   return depth == 0;
+}
+
+bool Scanner::takeWholeLiteral(int quote) {
+  // A literal that lies in the buffer whole, with no continuation in it and
+  // no suffix after it, is returned as it stands there, quote being the byte
+  // before the cursor. The others take copyLiteral's rules.
+  const unsigned char* start = in.cursor() - 1;
+  const unsigned char* end = in.limit();
+  const unsigned char* q = in.cursor();
+  for (;;) {
+    q += literalRun(options.scanPath, q, end, static_cast<unsigned char>(quote));
+    if (q == end || *q == '\n') return false;
+    if (*q == quote) break;
+    // A backslash and the byte it escapes. Where that is a backslash that a
+    // line end follows, the line end stops the next run.
+    if (end - q < 2) return false;
+    q += 2;
+  }
+  ++q;
+  if (q == end || (hasClass(*q, kWordStart) && !isDigit(*q))) return false;
+  in.takeTo(q);
+  setView(bytesBetween(start, q));
+  return true;
 }
 
 TokenKind Scanner::scanHeaderName() {
   // After #include the "<" begins a file name that runs to its ">" on the
   // same line. Without one, the rest of the line is copied as it stands.
   afterOperator = false;
-  state.tokenText.assign(1, '<');
-  if (!copyHeaderName(in, state.tokenText)) {
+  state.tokenStore.assign(1, '<');
+  if (!copyHeaderName(in, state.tokenStore)) {
     // Cut short by its line end, it holds the rest of its line as it stands:
     // nothing may be written after it there.
     state.openLiteral = true;
@@ -1115,7 +1205,7 @@ TokenKind Scanner::scanDirectiveText() {
   // The text of #error, #warning or #pragma message is a message, no code: an
   // apostrophe in it (don't) opens nothing, and it is copied as it stands.
   directive = Directive::Body;
-  std::string& text = state.tokenText;
+  std::string& text = state.tokenStore;
   text.clear();
   bool cutByLineEnd = false;
   state.openAtEnd = copyLineRest(text, &cutByLineEnd);
@@ -1216,7 +1306,8 @@ bool Scanner::appendQuote(std::string& text, int quote, std::size_t& literalEnd,
     return true;
   }
   in.unget(quote);
-  bool closed = quote == '"' && endsInRawPrefix(sinceLiteral) ? copyRawLiteral(text, in, inDirectiveLine) : copyLiteral(text, in);
+  bool closed = quote == '"' && endsInRawPrefix(sinceLiteral) ? copyRawLiteral(text, in, inDirectiveLine, options.scanPath)
+                                                                  : copyLiteral(text, in, options.scanPath);
   literalEnd = text.size();
   return closed;
 }
@@ -1227,7 +1318,7 @@ TokenKind Scanner::scanSkippedGroup() {
   // It is copied as it stands, from the line end of the "#if 0" line to the
   // name of the #else, #elif or #endif that ends it, nested conditionals
   // counted.
-  std::string& text = state.tokenText;
+  std::string& text = state.tokenStore;
   text.assign(1, '\n');
   state.verbatim = true;
   lineClean = false;

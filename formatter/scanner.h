@@ -17,7 +17,7 @@ class Scanner {
   Scanner(platform::TextInput& input, const FormatterOptions& formatterOptions, TokenState& tokenState)
       : in(input), options(formatterOptions), state(tokenState) {}
 
-  /// Returns the next token kind; its text is left in state.tokenText and any
+  /// Returns the next token kind; its text is left in state.tokenStore and any
   /// comment passed on the way is added to state.pendingComments.
   TokenKind nextToken() {
     // A handed-back token comes first; nothing is read and nothing else changes.
@@ -52,7 +52,7 @@ class Scanner {
   [[gnu::noinline]] TokenKind scanWatched(bool firstOnLine);
   /// What a token means for the directive and the next token.
   [[gnu::noinline]] void noteToken(TokenKind kind, bool firstOnLine);
-  static bool mayBeHasInclude(const std::string& word) {
+  static bool mayBeHasInclude(std::string_view word) {
     return word.size() >= 13 && (word.back() == 'e' || word.back() == 't');
   }
   /// Whether a word is __has_include or __has_include_next, also as the
@@ -62,12 +62,37 @@ class Scanner {
   TokenKind scanLineComment(std::string_view opener);
   void scanBlockComment(std::string_view opener);
   TokenKind scanWord(int c);
+  /// scanWord's common case: a word in the buffer, returned as a view of it;
+  /// TK_NONE, with nothing taken, when the rules must look at it.
+  TokenKind takeWholeWord(int c);
+  /// After a quote (taken): a literal in the buffer that needs no rule,
+  /// returned as a view of it; false, with nothing taken, otherwise.
+  bool takeWholeLiteral(int quote);
   /// Whether a byte that is no word character still goes on with the word.
   bool wordGoesOn(int next, const std::string& word, bool number);
   static bool mayGoOnWord(int c) { return c == '\\' || c == '\'' || c == '+' || c == '-'; }
   void scanGroup(std::string_view opener, bool headerNameFirst);
   /// Takes the bytes of a group that need no rule; true when it closed the group.
   bool takeGroupRun(std::string& text, long long& depth);
+  /// Where the bytes of a group from p on that need no rule end, in the
+  /// buffer; counts its brackets into depth and stops after the one that
+  /// closes it.
+  const unsigned char* groupRunEnd(const unsigned char* p, long long& depth) const;
+  /// Whether a group's last byte leaves an "=" that follows unspaced.
+  static bool endsInOperator(int last);
+  /// Take the run of word bytes or blanks that comes next.
+  std::string_view takeWordRun();
+  void takeBlankRun();
+  /// The token's text is text, which stays where it is until the scanner reads on.
+  void setView(std::string_view text) {
+    state.tokenText = text;
+    viewed = true;
+  }
+  /// Once a token is read: its text is in tokenStore unless it was set as a view.
+  void settleText() {
+    if (!viewed) state.tokenText = state.tokenStore;
+    viewed = false;
+  }
   /// Appends the name that follows a literal directly, its C++ suffix.
   void appendSuffix(std::string& text);
   /// Appends the text of an "=" that spaceAssign may surround with spaces;
@@ -122,6 +147,7 @@ class Scanner {
   platform::TextInput& in;
   const FormatterOptions& options;
   TokenState& state;
+  bool viewed = false;     // the token's text was set with setView
   bool gap = false;        // white space or a comment read since the last token
   bool lineClean = true;   // nothing but white space and comments on this logical line
   // A "\" returned that a line end follows: the continuation is invisible to
@@ -140,6 +166,6 @@ class Scanner {
 /// included; an escaped quote or backslash never ends it. A literal that is
 /// not closed ends, as a compiler reads it, before the end of its line (a
 /// backslash-newline continues it); then the result is false.
-bool copyLiteral(std::string& text, platform::TextInput& in);
+bool copyLiteral(std::string& text, platform::TextInput& in, ScanPath path = fastestScanPath());
 
 }  // namespace kivra

@@ -6,7 +6,10 @@
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "formatter/scan_path.h"
 
 namespace kivra {
 
@@ -74,7 +77,11 @@ class PendingComments {
 /// What the scanner leaves for the engine and the engine hands back. A
 /// handed-back token keeps all of it: the scanner changes nothing then.
 struct TokenState {
-  std::string tokenText;
+  // The token's text: most tokens are read whole from the input's buffer and
+  // point into it (valid until the scanner reads on); the others are built
+  // in tokenStore.
+  std::string_view tokenText;
+  std::string tokenStore;
   PendingComments pendingComments;
   TokenKind pushedToken = TK_NONE;
   // Where the last token stood in the source; the engine needs these to keep
@@ -106,6 +113,9 @@ struct FormatterOptions {
   std::int16_t tabWidth = 8;
   std::int16_t joinStatements = 0;
   std::int16_t spaceAssign = 0;
+  // Not an option of the command line: how the scanner finds its runs of
+  // bytes. Every path gives the same tokens; tests and fuzzing choose others.
+  ScanPath scanPath = fastestScanPath();
 
   bool operator==(const FormatterOptions&) const = default;
 };
