@@ -112,14 +112,14 @@ void LayoutEngine::writeToken(bool dropIndent) {
   // A token that the end of input cut off inside a literal, raw string,
   // header name or comment would take in whatever followed it: the comments
   // still waiting go before it, and nothing at all comes after it.
-  if (state.openAtEnd) writeCommentsBeforeLastToken();
-  writeText(state.tokenText, state.spaceBefore, dropIndent, false);
-  if (state.openAtEnd) outputEnded = true;
+  if (state.facts.openAtEnd) writeCommentsBeforeLastToken();
+  writeText(state.tokenText, state.facts.spaceBefore, dropIndent, false);
+  if (state.facts.openAtEnd) outputEnded = true;
   // The rest of the line after a group that closed on a directive line
   // belongs to that directive (whose name is behind it).
-  if (state.directiveGoesOn && !directive.active) directive = {true, 2, false};
-  if (state.openLiteral) lineMustEnd = true;
-  if (state.number) {
+  if (state.facts.directiveGoesOn && !directive.active) directive = {true, 2, false};
+  if (state.facts.openLiteral) lineMustEnd = true;
+  if (state.facts.number) {
     afterNumber = true;
     char last = state.tokenText.back();
     afterExponent = last == 'e' || last == 'E' || last == 'p' || last == 'P';
@@ -273,11 +273,11 @@ void LayoutEngine::run() {
 }
 
 void LayoutEngine::dispatch(TokenKind kind, LoopState& s) {
-  if (state.verbatim) {
+  if (state.facts.verbatim) {
     onVerbatim(s);
     return;
   }
-  if (!directive.active && state.directiveStart) {
+  if (!directive.active && state.facts.directiveStart) {
     directive = {true, 0, false};
     // Block comments before the "#" on its line stay before it: moved to the
     // end of the directive they would become part of a macro or a message.
@@ -325,7 +325,7 @@ void LayoutEngine::onKeyword(LoopState& s) {
     if (directive.active) return;  // a group that closed on a directive line: the line is the directive's
     next = readAhead();
     // A literal that touches its prefix (case L'a':) is one token to C.
-    while (word && next == TK_WORD && !state.spaceBefore) {
+    while (word && next == TK_WORD && !state.facts.spaceBefore) {
       writeToken(false);
       next = readAhead();
     }
@@ -348,7 +348,7 @@ void LayoutEngine::onKeyword(LoopState& s) {
     breakLine(toInt16(s.level + s.openHeaders), 0);
     s.lineBroken = true;
   }
-  handBack(next);
+  scanner.handBack(next);
 }
 
 void LayoutEngine::onOpen(LoopState& s) {
@@ -365,7 +365,7 @@ void LayoutEngine::onOpen(LoopState& s) {
   s.lineBroken = !strayHashAhead(next);
   if (s.lineBroken) lineEnd(s.level, 0);
   if (next == TK_NEWLINE) next = readAhead();
-  handBack(next);
+  scanner.handBack(next);
 }
 
 void LayoutEngine::onClose(LoopState& s) {
@@ -380,7 +380,7 @@ void LayoutEngine::onClose(LoopState& s) {
     next = readAhead();
   }
   if (next == TK_NEWLINE) next = readAhead();
-  handBack(next);
+  scanner.handBack(next);
   s.level = toInt16(s.level - (s.promotedLevels + 1));
   s.promotedLevels = 0;
   s.lineBroken = !strayHashAhead(next);
@@ -399,7 +399,7 @@ void LayoutEngine::onEnd(LoopState& s) {
     }
   }
   if (next == TK_NEWLINE && options.joinStatements == 0) next = readAhead();
-  handBack(next);
+  scanner.handBack(next);
 }
 
 void LayoutEngine::onWord(LoopState& s) {
@@ -407,8 +407,8 @@ void LayoutEngine::onWord(LoopState& s) {
   writeToken(false);
   TokenKind next = readAhead();
   // Words that touch in the source (L"x", "a""b") stay touching.
-  if ((next == TK_WORD || next == TK_KEYWORD) && state.spaceBefore) put(' ');
-  handBack(next);
+  if ((next == TK_WORD || next == TK_KEYWORD) && state.facts.spaceBefore) put(' ');
+  scanner.handBack(next);
 }
 
 void LayoutEngine::onNewline(LoopState& s, bool endsDirective) {
@@ -422,12 +422,12 @@ void LayoutEngine::onNewline(LoopState& s, bool endsDirective) {
   // Under style 2 a "{" on the next line joins the line before it, unless that
   // line is a directive, which must end where it ends.
   if (options.braceStyle == 2 && next == TK_OPEN && !endsDirective) {
-    handBack(next);
+    scanner.handBack(next);
     return;
   }
   if (!breakDone) breakLine(s.level, 0);
   s.lineBroken = true;
-  handBack(next);
+  scanner.handBack(next);
 }
 
 void LayoutEngine::onDirectiveToken(TokenKind kind, LoopState& s) {
@@ -450,7 +450,7 @@ void LayoutEngine::onDirectiveToken(TokenKind kind, LoopState& s) {
   // "#define N (1)" is an object-like macro, "#define N(1)" a function-like
   // one; and C99 wants white space after the name of an object-like macro
   // whatever follows it ("#define NEG - 1", "#define CLOSE )").
-  if (directive.tokens == 4 && directive.isDefine && state.spaceBefore && !pendingIndent &&
+  if (directive.tokens == 4 && directive.isDefine && state.facts.spaceBefore && !pendingIndent &&
       lastByte != '\n' && lastByte != ' ')
     put(' ');
   if (kind == TK_OTHER && isBackslash()) {
@@ -463,16 +463,16 @@ void LayoutEngine::onDirectiveToken(TokenKind kind, LoopState& s) {
 
 void LayoutEngine::onBackslash(LoopState& s) {
   s.lineBroken = false;
-  const bool spacedBefore = state.spaceBefore;
+  const bool spacedBefore = state.facts.spaceBefore;
   // The blanks between a backslash and its line end, which gcc and clang
   // read as a continuation and the language as a stray backslash and a line
   // end, stay in its text; the line end ends a directive as any other does.
   const std::string text(state.tokenText);  // reading ahead moves the token's text on
   const bool blanksBeforeLineEnd = text.size() > 1;
   TokenKind next = readAhead();
-  if (next != TK_NEWLINE || state.spaceBefore || state.fromLineComment) {
+  if (next != TK_NEWLINE || state.facts.spaceBefore || state.facts.fromLineComment) {
     writeText(text, spacedBefore, false, false);
-    handBack(next);
+    scanner.handBack(next);
     return;
   }
   if (blanksBeforeLineEnd) directive.active = false;
@@ -481,7 +481,7 @@ void LayoutEngine::onBackslash(LoopState& s) {
   // line it continues is neither indented nor joined, except where the
   // source had white space on either side of it.
   TokenKind following = readAhead();
-  if (spacedBefore || state.spaceBefore) {
+  if (spacedBefore || state.facts.spaceBefore) {
     writeText(text, false, false, true);
     writeLineEnd(s.level, 0);
   } else {
@@ -490,7 +490,7 @@ void LayoutEngine::onBackslash(LoopState& s) {
   }
   s.lineBroken = true;
   // Comments stay pending, so the "\" stays last on its line.
-  handBack(following);
+  scanner.handBack(following);
 }
 
 void LayoutEngine::onVerbatim(LoopState& s) {

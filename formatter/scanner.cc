@@ -434,21 +434,15 @@ bool Scanner::ucnFollows() {
 }
 
 TokenKind Scanner::scanToken() {
-  state.fromLineComment = false;
-  state.directiveStart = false;
-  state.openLiteral = false;
-  state.verbatim = false;
-  state.number = false;
-  state.openAtEnd = false;
-  state.directiveGoesOn = false;
-  state.hashMayFollow = false;
+  facts = {};
   const bool firstOnLine = lineClean;
+  facts.firstOnLine = firstOnLine;
   // Most tokens stand in no directive and follow no continuation.
   if (directive != Directive::None || continuing || owedSplices > 0 || afterHasInclude)
     return scanWatched(firstOnLine);
   TokenKind kind = scan();
   settleText();
-  state.spaceBefore = gap;
+  facts.spaceBefore = gap;
   gap = false;
   if (kind == TK_NEWLINE) {
     lineClean = true;
@@ -471,7 +465,7 @@ TokenKind Scanner::scanWatched(bool firstOnLine) {
     kind = scan();
   }
   settleText();
-  state.spaceBefore = gap;
+  facts.spaceBefore = gap;
   gap = false;
   if (continuing) {
     // A backslash-newline joins two source lines into one logical line: it
@@ -526,7 +520,7 @@ void Scanner::trackDirective(TokenKind kind, bool firstOnLine) {
       // Only white space and comments may stand before the "#" on its line.
       if (firstOnLine && kind == TK_OTHER && (text == "#" || text == "%:")) {
         directive = Directive::Name;
-        state.directiveStart = true;
+        facts.directiveStart = true;
       }
       return;
     case Directive::Name: {
@@ -571,7 +565,7 @@ TokenKind Scanner::scanOwedContinuation() {
     state.tokenStore.assign(1, '\\');
     // The continuations still owed, this one's line end included, count
     // toward the look as they would if this one had not been taken.
-    state.hashMayFollow = !lineClean && hashMayFollow(false, 1 + 2 * static_cast<std::size_t>(owedSplices - 1));
+    facts.hashMayFollow = !lineClean && hashMayFollow(false, 1 + 2 * static_cast<std::size_t>(owedSplices - 1));
     return TK_OTHER;
   }
   owedLineEnd = false;
@@ -633,15 +627,15 @@ TokenKind Scanner::scan() {
       if (c == '"' && (directive == Directive::Include || afterHasInclude)) {
         // #include "name": a file name, in which a backslash escapes nothing.
         state.tokenStore += '"';
-        state.openLiteral = !copyQuotedHeaderName(in, state.tokenStore);
-        state.openAtEnd = state.openLiteral && in.atEnd();
+        facts.openLiteral = !copyQuotedHeaderName(in, state.tokenStore);
+        facts.openAtEnd = facts.openLiteral && in.atEnd();
         return TK_WORD;
       }
       if (takeWholeLiteral(c)) return TK_WORD;
       in.unget(c);
-      state.openLiteral = !copyLiteral(state.tokenStore, in, options.scanPath);
-      if (!state.openLiteral) appendSuffix(state.tokenStore);
-      state.openAtEnd = state.openLiteral && in.atEnd();
+      facts.openLiteral = !copyLiteral(state.tokenStore, in, options.scanPath);
+      if (!facts.openLiteral) appendSuffix(state.tokenStore);
+      facts.openAtEnd = facts.openLiteral && in.atEnd();
       return TK_WORD;
     }
 
@@ -659,9 +653,9 @@ TokenKind Scanner::scan() {
         if (d == 'u' || d == 'U') return scanWord(c);  // a universal character name begins a name
         if (d == '\n') {
           continuing = true;
-          state.hashMayFollow = !lineClean && hashMayFollow(true);
+          facts.hashMayFollow = !lineClean && hashMayFollow(true);
         } else if (hasClass(d, kLineSpace) && (text.clear(), takeBlanksBeforeLineEnd(text))) {
-          state.hashMayFollow = !lineClean && hashMayFollow(true);
+          facts.hashMayFollow = !lineClean && hashMayFollow(true);
           afterOperator = true;
           return TK_OTHER;
         }
@@ -796,7 +790,7 @@ void Scanner::appendSuffix(std::string& text) {
     if (copyRawLiteral(text, in, directive != Directive::None, options.scanPath)) {
       appendSuffix(text);
     } else {
-      state.openLiteral = true;
+      facts.openLiteral = true;
     }
   }
 }
@@ -814,7 +808,7 @@ TokenKind Scanner::scanLineComment(std::string_view opener) {
   text.assign(opener);
   // A backslash at the end of a line continues the comment onto the next.
   appendLineCommentBody(in, text);
-  state.fromLineComment = true;
+  facts.fromLineComment = true;
   return TK_NEWLINE;
 }
 
@@ -879,7 +873,7 @@ TokenKind Scanner::takeWholeWord(int c) {
     return TK_KEYWORD;
   }
   setView(word);
-  state.number = number;
+  facts.number = number;
   return TK_WORD;
 }
 
@@ -902,17 +896,17 @@ TokenKind Scanner::scanWord(int c) {
     if (next == '"' && isRawPrefix(lastName(text))) {
       // R"(...)" is one literal with its prefix.
       appendSplices(text, splices);
-      state.openLiteral = !copyRawLiteral(text, in, directive != Directive::None, options.scanPath);
-      if (!state.openLiteral) appendSuffix(text);
-      state.openAtEnd = state.openLiteral && in.atEnd();
+      facts.openLiteral = !copyRawLiteral(text, in, directive != Directive::None, options.scanPath);
+      if (!facts.openLiteral) appendSuffix(text);
+      facts.openAtEnd = facts.openLiteral && in.atEnd();
       break;
     }
     if ((next == '"' || next == '\'') && isStringPrefix(lastName(text))) {
       // So is L"x" or u8'a': nothing may come between a prefix and its literal.
       appendSplices(text, splices);
-      state.openLiteral = !copyLiteral(text, in, options.scanPath);
-      if (!state.openLiteral) appendSuffix(text);
-      state.openAtEnd = state.openLiteral && in.atEnd();
+      facts.openLiteral = !copyLiteral(text, in, options.scanPath);
+      if (!facts.openLiteral) appendSuffix(text);
+      facts.openAtEnd = facts.openLiteral && in.atEnd();
       break;
     }
     if (!hasClass(next, kWordPart) && !(mayGoOnWord(next) && wordGoesOn(next, text, number))) {
@@ -927,7 +921,7 @@ TokenKind Scanner::scanWord(int c) {
     text += ' ';
     return TK_KEYWORD;
   }
-  state.number = number;
+  facts.number = number;
   return TK_WORD;
 }
 
@@ -1026,7 +1020,7 @@ void Scanner::scanGroup(std::string_view opener, bool headerNameFirst) {
     if (c == '/') {
       int comment = appendSlash(text);
       if (comment == kCutShort) {
-        state.openAtEnd = true;
+        facts.openAtEnd = true;
         return;
       }
       if (comment == '/') keepLineEnd = true;  // its line end starts the white-space run
@@ -1051,7 +1045,7 @@ void Scanner::scanGroup(std::string_view opener, bool headerNameFirst) {
       text += '"';
       if (!copyQuotedHeaderName(in, text)) {
         keepLineEnd = true;
-        state.openAtEnd = in.atEnd();
+        facts.openAtEnd = in.atEnd();
       }
       literalEnd = text.size();
       continue;
@@ -1061,7 +1055,7 @@ void Scanner::scanGroup(std::string_view opener, bool headerNameFirst) {
       // A literal right after a literal is copied as a literal too.
       if (!appendQuote(text, c, literalEnd, directiveLine)) {
         keepLineEnd = true;
-        state.openAtEnd = in.atEnd();
+        facts.openAtEnd = in.atEnd();
       }
       continue;
     }
@@ -1071,7 +1065,7 @@ void Scanner::scanGroup(std::string_view opener, bool headerNameFirst) {
         text += '<';
         if (!copyHeaderName(in, text)) {
           keepLineEnd = true;
-          state.openAtEnd = in.atEnd();
+          facts.openAtEnd = in.atEnd();
         }
         afterOperator = false;
         continue;
@@ -1126,7 +1120,7 @@ void Scanner::scanGroup(std::string_view opener, bool headerNameFirst) {
   // later line of code has ended that directive.
   if (directiveLine && directive == Directive::None) {
     directive = Directive::Body;
-    state.directiveGoesOn = true;
+    facts.directiveGoesOn = true;
   } else if (!directiveLine && directive != Directive::None) {
     directive = Directive::None;
     conditionLine = false;
@@ -1195,8 +1189,8 @@ TokenKind Scanner::scanHeaderName() {
   if (!copyHeaderName(in, state.tokenStore)) {
     // Cut short by its line end, it holds the rest of its line as it stands:
     // nothing may be written after it there.
-    state.openLiteral = true;
-    state.openAtEnd = in.atEnd();
+    facts.openLiteral = true;
+    facts.openAtEnd = in.atEnd();
   }
   return TK_OTHER;
 }
@@ -1208,10 +1202,10 @@ TokenKind Scanner::scanDirectiveText() {
   std::string& text = state.tokenStore;
   text.clear();
   bool cutByLineEnd = false;
-  state.openAtEnd = copyLineRest(text, &cutByLineEnd);
+  facts.openAtEnd = copyLineRest(text, &cutByLineEnd);
   // A literal that the line end cut short ends the text: nothing may follow
   // it on that line.
-  state.openLiteral = cutByLineEnd || state.openAtEnd;
+  facts.openLiteral = cutByLineEnd || facts.openAtEnd;
   if (text.find_first_not_of(" \t\v\f") == std::string::npos) {
     if (!text.empty()) gap = true;
     return scan();
@@ -1320,7 +1314,7 @@ TokenKind Scanner::scanSkippedGroup() {
   // counted.
   std::string& text = state.tokenStore;
   text.assign(1, '\n');
-  state.verbatim = true;
+  facts.verbatim = true;
   lineClean = false;
   directive = Directive::None;
   conditionLine = false;

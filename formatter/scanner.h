@@ -1,6 +1,7 @@
 // The token scanner: source bytes in, one token per call out.
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 #include <string>
 
@@ -17,16 +18,26 @@ class Scanner {
   Scanner(platform::TextInput& input, const FormatterOptions& formatterOptions, TokenState& tokenState)
       : in(input), options(formatterOptions), state(tokenState) {}
 
-  /// Returns the next token kind; its text is left in state.tokenStore and any
-  /// comment passed on the way is added to state.pendingComments.
+  /// Returns the next token kind; its text is left in state.tokenText, the
+  /// facts about it in state.facts, and any comment passed on the way is
+  /// added to state.pendingComments.
   TokenKind nextToken() {
     // A handed-back token comes first; nothing is read and nothing else changes.
-    if (state.pushedToken != TK_NONE) {
-      TokenKind kind = state.pushedToken;
-      state.pushedToken = TK_NONE;
+    if (handedBack != TK_NONE) {
+      TokenKind kind = handedBack;
+      handedBack = TK_NONE;
       return kind;
     }
-    return scanToken();
+    TokenKind kind = scanToken();
+    state.facts = facts;
+    return kind;
+  }
+
+  /// Gives the token just returned back: the next nextToken returns it again,
+  /// with its text and facts as they are. One token at most is handed back.
+  void handBack(TokenKind kind) {
+    assert(handedBack == TK_NONE && kind != TK_NONE);
+    handedBack = kind;
   }
 
   bool atLineStart = true;     // just returned a line end, no white space since
@@ -147,6 +158,8 @@ class Scanner {
   platform::TextInput& in;
   const FormatterOptions& options;
   TokenState& state;
+  TokenFacts facts;        // about the token being read; handed over with it
+  TokenKind handedBack = TK_NONE;
   bool viewed = false;     // the token's text was set with setView
   bool gap = false;        // white space or a comment read since the last token
   bool lineClean = true;   // nothing but white space and comments on this logical line

@@ -204,14 +204,33 @@ TEST(Scanner, HandedBackTokenChangesNothing) {
   FormatterOptions options;
   Scanner scanner(in, options, state);
   ASSERT_EQ(scanner.nextToken(), TK_WORD);
-  state.pushedToken = TK_WORD;
+  scanner.handBack(TK_WORD);
   EXPECT_EQ(scanner.nextToken(), TK_WORD);
   EXPECT_EQ(state.tokenText, "a");
-  EXPECT_EQ(state.pushedToken, TK_NONE);
+  EXPECT_FALSE(state.facts.spaceBefore);
   EXPECT_EQ(scanner.nextToken(), TK_WORD);
   EXPECT_EQ(state.tokenText, "b");
+  EXPECT_TRUE(state.facts.spaceBefore);
+  scanner.handBack(TK_WORD);
+  EXPECT_EQ(scanner.nextToken(), TK_WORD);
+  EXPECT_EQ(state.tokenText, "b");
+  EXPECT_TRUE(state.facts.spaceBefore);
   EXPECT_EQ(scanner.nextToken(), TK_EOF);
   EXPECT_EQ(scanner.nextToken(), TK_EOF);
+}
+
+TEST(ScannerDeathTest, HandsBackOneTokenAtMost) {
+#ifdef NDEBUG
+  GTEST_SKIP() << "the check is an assertion";
+#else
+  platform::StringInput in("a b");
+  TokenState state;
+  FormatterOptions options;
+  Scanner scanner(in, options, state);
+  ASSERT_EQ(scanner.nextToken(), TK_WORD);
+  scanner.handBack(TK_WORD);
+  EXPECT_DEATH(scanner.handBack(TK_WORD), "handedBack");
+#endif
 }
 
 TEST(CopyLiteral, StopsAtItsOwnUnescapedQuote) {

@@ -1,5 +1,5 @@
 // What the scanner and the layout engine share: token kinds, the comments
-// waiting for the next line break, the handed-back token and the options.
+// waiting for the next line break, the facts about a token and the options.
 #pragma once
 
 #include <cstddef>
@@ -15,7 +15,7 @@ namespace kivra {
 
 /// Kinds that stand for one delimiter carry that character's code.
 enum TokenKind : std::int16_t {
-  TK_NONE = 0,  // in pushedToken: nothing handed back
+  TK_NONE = 0,  // no token: nothing handed back
   TK_WORD = 1,
   TK_KEYWORD = 2,
   TK_GROUP = 3,
@@ -74,19 +74,12 @@ class PendingComments {
   std::size_t count_ = 0;
 };
 
-/// What the scanner leaves for the engine and the engine hands back. A
-/// handed-back token keeps all of it: the scanner changes nothing then.
-struct TokenState {
-  // The token's text: most tokens are read whole from the input's buffer and
-  // point into it (valid until the scanner reads on); the others are built
-  // in tokenStore.
-  std::string_view tokenText;
-  std::string tokenStore;
-  PendingComments pendingComments;
-  TokenKind pushedToken = TK_NONE;
-  // Where the last token stood in the source; the engine needs these to keep
-  // apart what C would read as one token and to keep directives whole.
+/// Where a token stood in the source: the engine needs these to keep apart
+/// what C would read as one token and to keep directives whole. The scanner
+/// gathers them while it reads the token and hands them over with it.
+struct TokenFacts {
   bool spaceBefore = false;      // white space or a comment came right before it
+  bool firstOnLine = false;      // only white space and comments before it on its logical line
   bool fromLineComment = false;  // a TK_NEWLINE that ends a "//" comment
   bool directiveStart = false;   // a "#" (or "%:") that opens a directive line
   bool openLiteral = false;      // a literal that its line end cut short: nothing may follow on its line
@@ -102,6 +95,18 @@ struct TokenState {
   // directive to the name of the one that ends the group, to be written as
   // they stand; the directive line goes on after it.
   bool verbatim = false;
+};
+
+/// What the scanner leaves for the engine. A token that the engine hands back
+/// (Scanner::handBack) keeps all of it: the scanner changes nothing then.
+struct TokenState {
+  // The token's text: most tokens are read whole from the input's buffer and
+  // point into it (valid until the scanner reads on); the others are built
+  // in tokenStore.
+  std::string_view tokenText;
+  std::string tokenStore;
+  PendingComments pendingComments;
+  TokenFacts facts;
 };
 
 /// Set once from the command line before any file is opened.
