@@ -928,15 +928,15 @@ TokenKind Scanner::scanWord(int c) {
 void Scanner::scanGroup(std::string_view opener, bool headerNameFirst) {
   afterOperator = false;
   std::string& text = state.tokenStore;
-  // Both kinds of bracket count alike, so "(a[1)" is a whole group.
-  long long depth = 1;
+  GroupState g;
+  g.headerNameFirst = headerNameFirst;
   if (opener.size() == 1) {
     // Most groups need no rule at all and lie in the buffer whole: they are
     // returned as they stand there. Otherwise what needed none is kept.
     const unsigned char* start = in.cursor() - 1;
-    const unsigned char* q = groupRunEnd(in.cursor(), depth);
+    const unsigned char* q = groupRunEnd(in.cursor(), g.depth);
     in.takeTo(q);
-    if (depth == 0) {
+    if (g.depth == 0) {
       setView(bytesBetween(start, q));
       return;
     }
@@ -945,185 +945,200 @@ void Scanner::scanGroup(std::string_view opener, bool headerNameFirst) {
   } else {
     text.assign(opener);
   }
-  // Inside a directive line of the group (a line that begins with "#"), as
-  // from the start when the group opens in a directive line.
-  bool directiveLine = directive != Directive::None;
-  // The next line end must stay one: it ends a "//" comment, or a literal or
-  // header name that it cut short.
-  bool keepLineEnd = false;
-  // Where the space for the last line end stands, while only white space and
-  // comments follow it: a "#" there opens a directive line.
-  std::size_t lineStart = std::string::npos;
-  // Where the last literal ended: its closing quote is no digit separator.
-  std::size_t literalEnd = 0;
-  // A group that "<:" opens must end at its ":>", so there the digraphs of
-  // the brackets count. In other groups they are left as they stand, which
-  // changes nothing where they pair up, and the bulk of a group needs no
-  // look at them.
-  const bool digraphs = opener.back() == ':';
-  // Where the name of a directive that a line of the group opens begins:
-  // compilers read a header name after __has_include only in #if and #elif
-  // lines and outside directives.
-  std::size_t directiveName = std::string::npos;
-  auto hasIncludeNameHere = [&] {
-    if (!headerNameHere(text, headerNameFirst)) return false;
-    if (!directiveLine) return true;
-    return directiveName == std::string::npos ? conditionLine : conditionNameAt(text, directiveName);
-  };
-  while (depth > 0) {
-    if (lineStart == std::string::npos && !digraphs && takeGroupRun(text, depth)) break;
+  g.directiveLine = directive != Directive::None;
+  g.digraphs = opener.back() == ':';
+  // The rules, in the order in which they claim a byte; the bytes that none
+  // of them needs are taken in runs.
+  while (g.depth > 0) {
+    if (g.lineStart == std::string::npos && !g.digraphs && takeGroupRun(text, g.depth)) break;
     int c = in.get();
     if (in.atEnd()) return;
-
-    if (isSpace(c)) {
-      // A run of white space becomes one space, but a line end that leads to
-      // or ends a directive line stays a line end: a directive must stand on
-      // a line of its own.
-      bool holdsLineEnd = c == '\n';
-      for (;;) {
-        c = in.get();
-        if (in.atEnd()) break;
-        if (!isSpace(c)) {
-          in.unget(c);
-          break;
-        }
-        holdsLineEnd = holdsLineEnd || c == '\n';
-      }
-      text += keepLineEnd || (holdsLineEnd && directiveLine) ? '\n' : ' ';
-      if (holdsLineEnd) {
-        lineStart = text.size() - 1;
-        directiveLine = false;
-      }
-      keepLineEnd = false;
-      afterOperator = false;
-      continue;
-    }
-
-    // A "\" line continuation is kept as it is: turned into a space, it
-    // would no longer continue anything. It is invisible otherwise.
-    if (c == '\\' && in.peek() == '\n') {
-      in.get();
-      text += "\\\n";
-      continue;
-    }
-    // So are the blanks between a backslash and its line end, and that line
-    // end, which then ends a directive line as any other does.
-    if (c == '\\' && hasClass(in.peek(), kLineSpace) && takeBlanksBeforeLineEnd(text)) {
-      keepLineEnd = true;
-      afterOperator = false;
-      continue;
-    }
-
-    // Comments in a group stay comments: copying a "//" comment onto one line
-    // with the rest of the group would comment the rest out. Nothing inside
-    // them is looked at, and afterOperator keeps its value.
+    if (groupWhiteSpace(g, c) || groupContinuation(g, c)) continue;
     if (c == '/') {
-      int comment = appendSlash(text);
-      if (comment == kCutShort) {
-        facts.openAtEnd = true;
-        return;
-      }
-      if (comment == '/') keepLineEnd = true;  // its line end starts the white-space run
-      if (comment == 0) {
-        lineStart = std::string::npos;
-        afterOperator = true;
-      }
+      if (!groupComment(g)) return;  // the end of input came in it
       continue;
     }
-
-    if (lineStart != std::string::npos) {
-      if (opensDirective(c)) {
-        text[lineStart] = '\n';
-        directiveLine = true;
-        directiveName = text.size() + (c == '#' ? 1 : 2);
-      }
-      lineStart = std::string::npos;
-    }
-
-    if (c == '"' && (hasIncludeNameHere() || (directiveLine && directiveName != std::string::npos && includeNameAt(text, directiveName)))) {
-      // __has_include("name"): a file name, in which a backslash escapes nothing.
-      text += '"';
-      if (!copyQuotedHeaderName(in, text)) {
-        keepLineEnd = true;
-        facts.openAtEnd = in.atEnd();
-      }
-      literalEnd = text.size();
-      continue;
-    }
-
-    if (hasClass(c, kQuote)) {
-      // A literal right after a literal is copied as a literal too.
-      if (!appendQuote(text, c, literalEnd, directiveLine)) {
-        keepLineEnd = true;
-        facts.openAtEnd = in.atEnd();
-      }
-      continue;
-    }
-
-    if (c == '<') {
-      if (hasIncludeNameHere() || (directiveLine && directiveName != std::string::npos && includeNameAt(text, directiveName))) {
-        text += '<';
-        if (!copyHeaderName(in, text)) {
-          keepLineEnd = true;
-          facts.openAtEnd = in.atEnd();
-        }
-        afterOperator = false;
-        continue;
-      }
-      // "<:" is "[" (C++ reads "<::" before anything but ":" and ">" as "<" and "::").
-      if (digraphs && in.peek() == ':') {
-        in.get();
-        bool digraph = true;
-        if (in.peek() == ':') {
-          in.get();
-          int after = in.peek();
-          in.unget(':');
-          digraph = after == ':' || after == '>';
-        }
-        if (digraph) {
-          text += "<:";
-          ++depth;
-          afterOperator = false;
-          continue;
-        }
-        in.unget(':');
-      }
-      text += '<';
-      afterOperator = true;
-      continue;
-    }
-
-    if (c == ':' && digraphs) {
-      // "::" is taken whole, so that its second ":" never starts a ":>" ("]").
-      int d = in.peek();
-      text += ':';
-      if (d == ':' || d == '>') text += static_cast<char>(in.get());
-      if (d == '>') --depth;
-      afterOperator = false;
-      continue;
-    }
-
-    if (c == '(' || c == '[') ++depth;
-    if (c == ')' || c == ']') --depth;
-
-    if (c == '=' && options.spaceAssign && !afterOperator) {
-      int splices = appendAssign(text);
-      appendSplices(text, splices);
-      afterOperator = true;
-    } else {
-      text += static_cast<char>(c);
-      afterOperator = c == '=' || hasClass(c, kGroupOperator);
-    }
+    groupLineStart(g, c);
+    if (groupQuote(g, c) || groupAngle(g, c) || groupColon(g, c)) continue;
+    groupBracketOrByte(g, c);
   }
   // A group that closes on a directive line leaves the rest of that line to
   // the directive; one that a directive line opened and that closes on a
   // later line of code has ended that directive.
-  if (directiveLine && directive == Directive::None) {
+  if (g.directiveLine && directive == Directive::None) {
     directive = Directive::Body;
     facts.directiveGoesOn = true;
-  } else if (!directiveLine && directive != Directive::None) {
+  } else if (!g.directiveLine && directive != Directive::None) {
     directive = Directive::None;
     conditionLine = false;
+  }
+}
+
+bool Scanner::groupWhiteSpace(GroupState& g, int c) {
+  if (!isSpace(c)) return false;
+  // A run of white space becomes one space, but a line end that leads to or
+  // ends a directive line stays a line end: a directive must stand on a
+  // line of its own.
+  std::string& text = state.tokenStore;
+  bool holdsLineEnd = c == '\n';
+  for (;;) {
+    c = in.get();
+    if (in.atEnd()) break;
+    if (!isSpace(c)) {
+      in.unget(c);
+      break;
+    }
+    holdsLineEnd = holdsLineEnd || c == '\n';
+  }
+  text += g.keepLineEnd || (holdsLineEnd && g.directiveLine) ? '\n' : ' ';
+  if (holdsLineEnd) {
+    g.lineStart = text.size() - 1;
+    g.directiveLine = false;
+  }
+  g.keepLineEnd = false;
+  afterOperator = false;
+  return true;
+}
+
+bool Scanner::groupContinuation(GroupState& g, int c) {
+  if (c != '\\') return false;
+  // A "\" line continuation is kept as it is: turned into a space, it would
+  // no longer continue anything. It is invisible otherwise.
+  if (in.peek() == '\n') {
+    in.get();
+    state.tokenStore += "\\\n";
+    return true;
+  }
+  // So are the blanks between a backslash and its line end, and that line
+  // end, which then ends a directive line as any other does.
+  if (hasClass(in.peek(), kLineSpace) && takeBlanksBeforeLineEnd(state.tokenStore)) {
+    g.keepLineEnd = true;
+    afterOperator = false;
+    return true;
+  }
+  return false;
+}
+
+bool Scanner::groupComment(GroupState& g) {
+  // Comments in a group stay comments: copying a "//" comment onto one line
+  // with the rest of the group would comment the rest out. Nothing inside
+  // them is looked at, and afterOperator keeps its value.
+  int comment = appendSlash(state.tokenStore);
+  if (comment == kCutShort) {
+    facts.openAtEnd = true;
+    return false;
+  }
+  if (comment == '/') g.keepLineEnd = true;  // its line end starts the white-space run
+  if (comment == 0) {
+    g.lineStart = std::string::npos;
+    afterOperator = true;
+  }
+  return true;
+}
+
+void Scanner::groupLineStart(GroupState& g, int c) {
+  if (g.lineStart == std::string::npos) return;
+  // The first byte after a line end and white space: a "#" there opens a
+  // directive line.
+  if (opensDirective(c)) {
+    std::string& text = state.tokenStore;
+    text[g.lineStart] = '\n';
+    g.directiveLine = true;
+    g.directiveName = text.size() + (c == '#' ? 1 : 2);
+  }
+  g.lineStart = std::string::npos;
+}
+
+bool Scanner::headerNameInGroup(const GroupState& g) const {
+  const std::string& text = state.tokenStore;
+  // After __has_include( where compilers evaluate it: outside directives and
+  // in #if and #elif lines; or right after the name of an #include line.
+  if (headerNameHere(text, g.headerNameFirst)) {
+    if (!g.directiveLine) return true;
+    if (g.directiveName == std::string::npos ? conditionLine : conditionNameAt(text, g.directiveName)) return true;
+  }
+  return g.directiveLine && g.directiveName != std::string::npos && includeNameAt(text, g.directiveName);
+}
+
+bool Scanner::groupQuote(GroupState& g, int c) {
+  if (!hasClass(c, kQuote)) return false;
+  std::string& text = state.tokenStore;
+  if (c == '"' && headerNameInGroup(g)) {
+    // __has_include("name"): a file name, in which a backslash escapes nothing.
+    text += '"';
+    if (!copyQuotedHeaderName(in, text)) {
+      g.keepLineEnd = true;
+      facts.openAtEnd = in.atEnd();
+    }
+    g.literalEnd = text.size();
+    return true;
+  }
+  // A literal right after a literal is copied as a literal too.
+  if (!appendQuote(text, c, g.literalEnd, g.directiveLine)) {
+    g.keepLineEnd = true;
+    facts.openAtEnd = in.atEnd();
+  }
+  return true;
+}
+
+bool Scanner::groupAngle(GroupState& g, int c) {
+  if (c != '<') return false;
+  std::string& text = state.tokenStore;
+  if (headerNameInGroup(g)) {
+    text += '<';
+    if (!copyHeaderName(in, text)) {
+      g.keepLineEnd = true;
+      facts.openAtEnd = in.atEnd();
+    }
+    afterOperator = false;
+    return true;
+  }
+  // "<:" is "[" (C++ reads "<::" before anything but ":" and ">" as "<" and "::").
+  if (g.digraphs && in.peek() == ':') {
+    in.get();
+    bool digraph = true;
+    if (in.peek() == ':') {
+      in.get();
+      int after = in.peek();
+      in.unget(':');
+      digraph = after == ':' || after == '>';
+    }
+    if (digraph) {
+      text += "<:";
+      ++g.depth;
+      afterOperator = false;
+      return true;
+    }
+    in.unget(':');
+  }
+  text += '<';
+  afterOperator = true;
+  return true;
+}
+
+bool Scanner::groupColon(GroupState& g, int c) {
+  if (c != ':' || !g.digraphs) return false;
+  // "::" is taken whole, so that its second ":" never starts a ":>" ("]").
+  std::string& text = state.tokenStore;
+  int d = in.peek();
+  text += ':';
+  if (d == ':' || d == '>') text += static_cast<char>(in.get());
+  if (d == '>') --g.depth;
+  afterOperator = false;
+  return true;
+}
+
+void Scanner::groupBracketOrByte(GroupState& g, int c) {
+  std::string& text = state.tokenStore;
+  if (c == '(' || c == '[') ++g.depth;
+  if (c == ')' || c == ']') --g.depth;
+  if (c == '=' && options.spaceAssign && !afterOperator) {
+    int splices = appendAssign(text);
+    appendSplices(text, splices);
+    afterOperator = true;
+  } else {
+    text += static_cast<char>(c);
+    afterOperator = c == '=' || hasClass(c, kGroupOperator);
   }
 }
 

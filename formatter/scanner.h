@@ -82,7 +82,51 @@ class Scanner {
   /// Whether a byte that is no word character still goes on with the word.
   bool wordGoesOn(int next, const std::string& word, bool number);
   static bool mayGoOnWord(int c) { return c == '\\' || c == '\'' || c == '+' || c == '-'; }
+  /// What the rules of a bracketed group look at besides its text.
+  struct GroupState {
+    // Both kinds of bracket count alike, so "(a[1)" is a whole group.
+    long long depth = 1;
+    // Inside a directive line of the group (a line that begins with "#"),
+    // as from the start when the group opens in a directive line.
+    bool directiveLine = false;
+    // The next line end must stay one: it ends a "//" comment, or a literal
+    // or header name that it cut short.
+    bool keepLineEnd = false;
+    // A group that "<:" opens must end at its ":>", so there the digraphs
+    // of the brackets count. In other groups they are left as they stand,
+    // which changes nothing where they pair up, and the bulk of a group
+    // needs no look at them.
+    bool digraphs = false;
+    bool headerNameFirst = false;  // the group follows __has_include: its "(" is the operand's
+    // Where the space for the last line end stands, while only white space
+    // and comments follow it: a "#" there opens a directive line.
+    std::size_t lineStart = std::string::npos;
+    // Where the last literal ended: its closing quote is no digit separator.
+    std::size_t literalEnd = 0;
+    // Where the name of a directive that a line of the group opens begins:
+    // compilers read a header name after __has_include only in #if and
+    // #elif lines and outside directives.
+    std::size_t directiveName = std::string::npos;
+  };
   void scanGroup(std::string_view opener, bool headerNameFirst);
+  // The rules of a group, each for the byte c just taken; true when the
+  // rule took it (and what belongs to it).
+  bool groupWhiteSpace(GroupState& g, int c);
+  bool groupContinuation(GroupState& g, int c);
+  /// After a "/": false when the end of input came in the comment it opens.
+  bool groupComment(GroupState& g);
+  /// The first byte after a line end may open a directive line; takes nothing.
+  void groupLineStart(GroupState& g, int c);
+  /// Quotes: literals, raw strings and quoted header names.
+  bool groupQuote(GroupState& g, int c);
+  /// "<": a header name, the digraph "<:" or an operator.
+  bool groupAngle(GroupState& g, int c);
+  /// ":" where digraphs count: "::" and ":>".
+  bool groupColon(GroupState& g, int c);
+  /// Brackets move the depth; "=" may be spaced; any other byte is kept.
+  void groupBracketOrByte(GroupState& g, int c);
+  /// Whether a "<" or quote here begins a header name.
+  bool headerNameInGroup(const GroupState& g) const;
   /// Takes the bytes of a group that need no rule; true when it closed the group.
   bool takeGroupRun(std::string& text, long long& depth);
   /// Where the bytes of a group from p on that need no rule end, in the
