@@ -92,14 +92,16 @@ inline std::size_t blankSse2(const unsigned char* p, const unsigned char* end) {
   return sse2Run(p, end, [](const unsigned char* q) { return ~sse2Bits(sse2BlankBytes(sse2Load(q))) & 0xFFFFu; });
 }
 
+inline unsigned literalSse2Stops(const unsigned char* at, unsigned char quote) {
+  const __m128i v = sse2Load(at);
+  const __m128i stops = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(quote))),
+                                                  _mm_cmpeq_epi8(v, _mm_set1_epi8('\\'))),
+                                     _mm_cmpeq_epi8(v, _mm_set1_epi8('\n')));
+  return sse2Bits(stops);
+}
+
 inline std::size_t literalSse2(const unsigned char* p, const unsigned char* end, unsigned char quote) {
-  const __m128i q = _mm_set1_epi8(static_cast<char>(quote));
-  return sse2Run(p, end, [q](const unsigned char* at) {
-    const __m128i v = sse2Load(at);
-    const __m128i stops = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, q), _mm_cmpeq_epi8(v, _mm_set1_epi8('\\'))),
-                                       _mm_cmpeq_epi8(v, _mm_set1_epi8('\n')));
-    return sse2Bits(stops);
-  });
+  return sse2Run(p, end, [quote](const unsigned char* at) { return literalSse2Stops(at, quote); });
 }
 
 // kGroupPlain: every byte but white space, the quotes, "/", "\", the
@@ -123,19 +125,29 @@ inline std::size_t withoutOpenSpace(const unsigned char* p, std::size_t n, const
   return n > 0 && p + n == end && p[n - 1] == ' ' ? n - 1 : n;
 }
 
-inline std::size_t groupSse2(const unsigned char* p, const unsigned char* end, GroupRunRules rules) {
+inline unsigned groupSse2Stops(const unsigned char* q, GroupRunRules rules) {
   const __m128i assignKept = rules.plainAssign ? _mm_set1_epi8(-1) : _mm_setzero_si128();
-  const std::size_t n = sse2Run(p, end, [assignKept](const unsigned char* q) {
-    const __m128i v = sse2Load(q);
-    const __m128i plain = sse2GroupPlainBytes(v);
-    // A space is kept when the byte after it is plain; that byte's own bit
-    // then says whether the run goes on.
-    const __m128i nextPlain = sse2GroupPlainBytes(sse2Load(q + 1));
-    const __m128i keptSpace = _mm_and_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')), nextPlain);
-    const __m128i keptAssign = _mm_and_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('=')), assignKept);
-    return ~sse2Bits(_mm_or_si128(_mm_or_si128(plain, keptSpace), keptAssign)) & 0xFFFFu;
-  });
+  const __m128i v = sse2Load(q);
+  const __m128i plain = sse2GroupPlainBytes(v);
+  // A space is kept when the byte after it is plain; that byte's own bit
+  // then says whether the run goes on.
+  const __m128i nextPlain = sse2GroupPlainBytes(sse2Load(q + 1));
+  const __m128i keptSpace = _mm_and_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')), nextPlain);
+  const __m128i keptAssign = _mm_and_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('=')), assignKept);
+  return ~sse2Bits(_mm_or_si128(_mm_or_si128(plain, keptSpace), keptAssign)) & 0xFFFFu;
+}
+
+inline std::size_t groupSse2(const unsigned char* p, const unsigned char* end, GroupRunRules rules) {
+  const std::size_t n = sse2Run(p, end, [rules](const unsigned char* q) { return groupSse2Stops(q, rules); });
   return withoutOpenSpace(p, n, end);
+}
+
+// The length of a run whose first block has the given stops, when it ends
+// in that block or at end; 16 when it goes on past the block.
+inline std::size_t firstBlockRun(const unsigned char* p, const unsigned char* end, unsigned stops) {
+  const auto left = static_cast<std::size_t>(end - p);
+  const std::size_t n = stops != 0 ? static_cast<std::size_t>(__builtin_ctz(stops)) : 16;
+  return n < left ? n : left;
 }
 
 #endif  // KIVRA_RUNS_SSE2
@@ -163,11 +175,17 @@ inline std::size_t blankRun(ScanPath path, const unsigned char* p, const unsigne
   return runs::blankPortable(p, end);
 }
 
+// Most runs of literals and groups end in their first block: that one is
+// looked at inline, and only a longer run goes on in wider blocks.
+
 /// The bytes of a literal up to its quote, a backslash or a line end.
 inline std::size_t literalRun(ScanPath path, const unsigned char* p, const unsigned char* end, unsigned char quote) {
 #if KIVRA_RUNS_SSE2
-  if (path == ScanPath::kAvx2) return runs::literalAvx2(p, end, quote);
-  if (path == ScanPath::kSse2) return runs::literalSse2(p, end, quote);
+  if (path != ScanPath::kPortable) {
+    const std::size_t n = runs::firstBlockRun(p, end, runs::literalSse2Stops(p, quote));
+    if (n < 16 || p + 16 == end) return n;
+    return 16 + (path == ScanPath::kAvx2 ? runs::literalAvx2(p + 16, end, quote) : runs::literalSse2(p + 16, end, quote));
+  }
 #endif
   (void)path;
   return runs::literalPortable(p, end, quote);
@@ -177,8 +195,12 @@ inline std::size_t literalRun(ScanPath path, const unsigned char* p, const unsig
 /// a rule must look at (see GroupRunRules).
 inline std::size_t groupRun(ScanPath path, const unsigned char* p, const unsigned char* end, GroupRunRules rules) {
 #if KIVRA_RUNS_SSE2
-  if (path == ScanPath::kAvx2) return runs::groupAvx2(p, end, rules);
-  if (path == ScanPath::kSse2) return runs::groupSse2(p, end, rules);
+  if (path != ScanPath::kPortable) {
+    const std::size_t n = runs::firstBlockRun(p, end, runs::groupSse2Stops(p, rules));
+    if (n < 16) return runs::withoutOpenSpace(p, n, end);
+    if (p + 16 == end) return runs::withoutOpenSpace(p, 16, end);
+    return 16 + (path == ScanPath::kAvx2 ? runs::groupAvx2(p + 16, end, rules) : runs::groupSse2(p + 16, end, rules));
+  }
 #endif
   (void)path;
   return runs::groupPortable(p, end, rules);

@@ -339,7 +339,12 @@ std::string_view Scanner::takeWordRun() {
   return bytesBetween(from, to);
 }
 
-void Scanner::takeBlankRun() { in.takeTo(in.cursor() + blankRun(options.scanPath, in.cursor(), in.limit())); }
+inline void Scanner::takeBlankRun() {
+  // Most white space between tokens is one blank: no run to look for then.
+  // (The byte at limit() is readable, and no input.)
+  if (!hasClass(*in.cursor(), kLineSpace)) return;
+  in.takeTo(in.cursor() + blankRun(options.scanPath, in.cursor(), in.limit()));
+}
 
 bool copyLiteral(std::string& text, platform::TextInput& in, ScanPath path) {
   const int quote = in.get();
@@ -578,6 +583,13 @@ TokenKind Scanner::scanOwedContinuation() {
 TokenKind Scanner::scan() {
   for (;;) {
     int c = in.get();
+
+    // Words first: they are most of the tokens, and no rule below them but
+    // the line state looks at a word byte.
+    if (hasClass(c, kWordStart)) {
+      atLineStart = false;
+      return scanWord(c);
+    }
 
     // White space: skipped up to a line end, which is a token of its own.
     if (isSpace(c)) {
