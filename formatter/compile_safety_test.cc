@@ -162,6 +162,7 @@ TEST(CompileSafety, WordAfterAHeaderIsAWholeToken) {
       {"an exponent's sign", "if (a) ; else 1e+5;\ndo 0x1p-3; while (0);\n",
        "if (a);\nelse 1e+5;\ndo 0x1p-3;\nwhile (0);\n"},
       {"a . and an exponent", "if (a) ; else .5e-3;\nelse x.1E+5;\n", "if (a);\nelse \n\t.5e-3;\nelse x.1E+5;\n"},
+      {"C++: a word that ends in the . of .*", "else b.*p = 1;\nelse 1.*p;\n", "else b.*p=1;\nelse 1.\n\t*p;\n"},
       {"names with $", "else a$b = 1;\nswitch (k) {\ncase tag$1: break;\n}\n",
        "else a$b\n\t=1;\nswitch (k)\n{\n\tcase tag$1:\n\tbreak;\n}\n"},
       {"names with a UCN or UTF-8 letters", "else caf\\u00e9 = 2;\nelse na\xC3\xAFve = 3;\n",
@@ -209,6 +210,109 @@ TEST(CompileSafety, LiteralSuffixes) {
   });
 }
 
+// A "#" (or "%:") with a token before it on its line opens no directive; a
+// line break before it, also one before a continuation that leads to it,
+// would make it open one.
+TEST(CompileSafety, AHashThatOpensNoDirectiveStartsNoLine) {
+  checkAll({
+      {"after ;", "a; # b; c;\n", "a;#b;\nc;\n"},
+      {"after a header", "if (a) # x;\nwhile (x) %: y;\n", "if (a)#x;\nwhile (x)%:y;\n"},
+      {"after else", "if (a) ; else # z;\n", "if (a);\nelse #z;\n"},
+      {"after { and }", "f()\n{ # x; } # y\n", "f()\n{#x;\n}#y\n"},
+      {"after a header and a continuation", "if (a) \\\n# x;\n", "if (a) \\\n#x;\n"},
+      {"after ; and a continuation", "x; \\\n  # y;\n", "x; \\\n#y;\n"},
+      {"in a group skipped under a name", "#ifdef DOCS\nNote: use x; #endif to close\n#endif\nint y;\n",
+       "#ifdef DOCS\nNote:\nuse x;#endif to close\n#endif\nint y;\n"},
+  });
+}
+
+// A line end right after a backslash makes a continuation of it; the blanks
+// between a backslash and its line end stay as they are (gcc and clang read
+// a continuation there, the language a stray backslash: both readings stay).
+TEST(CompileSafety, BackslashesBeforeLineEnds) {
+  checkAll({
+      {"no line break after a stray backslash", "int f() { return 0; \\ }\n",
+       "int f()\n{\n\treturn 0;\n\t\\}\n"},
+      {"blanks before the line end of a directive", "#define X 1 \\ \n + 2\nint z = X;\n",
+       "#define X 1 \\ \n+2\nint z=X;\n"},
+      {"no comment goes between the blank and the line end", "#define X 1 /* c */ \\ \nint z;\n",
+       "#define X 1 \\ \nint z;/* c */\n"},
+      {"blanks before the line end in a group", "f(a \\ \n b);\n", "f(a \\ \nb);\n"},
+      {"blanks before the line end between statements", "x = 1; \\ \n  y = 2;\n", "x=1;\n \\ \ny=2;\n"},
+      {"a continuation after the backslash of an escape", "int f(void)\n{\n\tenum { NL = '\\\\\nn' };\n\treturn NL;\n}\n",
+       "int f(void)\n{\n\tenum\n\t{\n\t\tNL='\\\\\nn'\n\t};\n\treturn NL;\n}\n"},
+      {"... which then escapes a quote", "int f(void)\n{\n\ts = \"a\\\\\n\\\" b\";\n}\n",
+       "int f(void)\n{\n\ts=\"a\\\\\n\\\" b\";\n}\n"},
+  });
+}
+
+// A group that closes on a directive line leaves the rest of that line in
+// the directive: no line break may take it out.
+TEST(CompileSafety, AGroupThatClosesOnADirectiveLine) {
+  checkAll({
+      {"the body of a header", "if (a\n#define Z 1) b;\nint y;\n", "if (a\n#define Z 1)b;\nint y;\n"},
+  });
+}
+
+// A raw string's delimiter may hold a quote; where no "(" comes, the quote
+// begins an ordinary literal, which may end inside what looked like a
+// delimiter. C reads a raw string after a literal's C++ suffix.
+TEST(CompileSafety, RawStrings) {
+  checkAll({
+      {"C++: a quote in the delimiter", "const char *s = R\"\"(a   b)\"\";\nint n = f(R\"\"(x   // y)\"\");\n",
+       "const char*s=R\"\"(a   b)\"\";\nint n=f(R\"\"(x   // y)\"\");\n"},
+      {"no raw string: a literal ends at the quote", "x = R\"a\" x \" + y;\n", "x=R\"a\" x \" + y;\n"},
+      {"no raw string: a delimiter of other characters", "x = R\"$(a\" + R\"(b)$\";\nint  y;\n",
+       "x=R\"$(a\"+R\"(b)$\";\nint  y;\n"},
+      {"C: a raw string after a literal", "x = ''R\"(a\n  b)\";\n", "x=''R\"(a\n  b)\";\n"},
+      {"in a directive line it ends at the line end", "#define X R\"x(\n)x\" a   b;\nint y;\n",
+       "#define X R\"x(\n)x\" a   b;\nint y;\n"},
+      {"... also in a group", "f(a,\n#define Y (R\"(\n)\" c   d)\n);\n", "f(a,\n#define Y (R\"(\n)\" c   d)\n);\n"},
+      {"... but not after a group that took the directive's line end", "#define X (a,\nb) R\"(x\n  y)\";\nint z;\n",
+       "#define X (a,\nb)R\"(x\n  y)\";\nint z;\n"},
+  });
+}
+
+// A "<" after #include with no ">" on its line is a "<" to a compiler, and the
+// rest of the line is read as tokens: a block comment that it opens goes on
+// past the line end.
+TEST(CompileSafety, AHeaderNameWithoutItsClose) {
+  checkAll({
+      {"a comment opened in it", "# /* c */ include <a/*b\n*/ c\nint x;\n", "#include<a/*b\n*/c/* c */\nint x;\n"},
+  });
+}
+
+// Where the end of input cuts off a literal, raw string, header name or
+// comment, whatever came after it would become part of it: the comments
+// waiting go before it, and nothing comes after it. (Such text compiles
+// nowhere, but it must not turn into other text.)
+TEST(CompileSafety, TextCutOffByTheEndOfInput) {
+  checkAll({
+      {"a literal in a group", "/**/f(\"", "f/**/(\""},
+      {"a // comment in a group", "/* a\nb */ f(x, // c", "f/* a\nb */(x, // c"},
+      {"a literal that ends in a backslash", "/* c */ x = \"ab\\", "x=/* c */\"ab\\"},
+      {"a literal after its prefix", "/**/u'", "/**/u'"},
+      {"a raw string", "/* c */ R\"(\n", "/* c */R\"(\n"},
+      {"a raw string after a header", "if (R\"(", "if (R\"("},
+      {"C: a raw string after a literal", "''R\"(\n ", "''R\"(\n "},
+      {"a header name without its close", "#include_next </*\n/*/", "#include_next</*\n/*/"},
+  });
+}
+
+// A "//" comment waiting when a style-3 "{" comes is written on the line
+// before the brace's, never before the brace on its line.
+TEST(CompileSafety, ALineCommentBeforeABrace) {
+  const FormatterOptions style3Spaces = with([](FormatterOptions& o) {
+    o.braceStyle = 3;
+    o.indentSpaces = 2;
+  });
+  checkAll({
+      {"after a {", "int f() { // c\n{ x; }\n}\n", "int f()\n\t{\n" + sp(44) + "// c \n\t\t{\n\t\tx;\n\t\t}\n\t}\n", kStyle3},
+      {"two levels deep, indented with spaces", "int f() {\nif (a) { // c\n{ x; }\n}\n}\n",
+       "int f()\n  {\n  if (a)\n    {\n" + sp(44) + "// c \n      {\n      x;\n      }\n    }\n  }\n", style3Spaces},
+  });
+}
+
 // Corners that the layout already kept before it read the ones above as a
 // compiler does; they stay kept.
 TEST(CompileSafety, WhatWasKeptBefore) {
@@ -216,7 +320,7 @@ TEST(CompileSafety, WhatWasKeptBefore) {
       {"C++: <:: before a name is < and ::", "std::vector<::std::string> v;\n", "std::vector<::std::string>v;\n"},
       {"a word of code page 866 letters", "int \x8F\xE0 = \xA8;\n", "int \x8F\xE0=\xA8;\n"},
       {"a continued directive name", "#def\\\nine X 1\n#\\\ndefine Y 2\n", "#def\\\nine X 1\n#\\\ndefine Y 2\n"},
-      {"code before a comment and #: no directive", "a; /* c */ # b; c;\n", "a;/* c */\n#b;\nc;\n"},
+      {"code before a comment and #: no directive", "a; /* c */ # b; c;\n", "a;#b;/* c */\nc;\n"},
       {"no blank after a macro's name in the source, none added", "#define N-1\n", "#define N-1\n"},
       {"the closing quote of a literal is no digit separator", "f('r'0'f'\nx);\n", "f('r'0'f'\nx);\n"},
   });

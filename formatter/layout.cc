@@ -109,7 +109,15 @@ void LayoutEngine::writeText(std::string_view text, bool spaceBefore, bool dropI
 }
 
 void LayoutEngine::writeToken(bool dropIndent) {
+  // A token that the end of input cut off inside a literal, raw string,
+  // header name or comment would take in whatever followed it: the comments
+  // still waiting go before it, and nothing at all comes after it.
+  if (state.openAtEnd) writeCommentsBeforeLastToken();
   writeText(state.tokenText, state.spaceBefore, dropIndent, false);
+  if (state.openAtEnd) outputEnded = true;
+  // The rest of the line after a group that closed on a directive line
+  // belongs to that directive (whose name is behind it).
+  if (state.directiveGoesOn && !directive.active) directive = {true, 2, false};
   if (state.openLiteral) lineMustEnd = true;
   if (state.number) {
     afterNumber = true;
@@ -118,12 +126,44 @@ void LayoutEngine::writeToken(bool dropIndent) {
   }
 }
 
+void LayoutEngine::writeCommentsBeforeLastToken() {
+  const PendingComments& comments = state.pendingComments;
+  if (comments.empty()) return;
+  const bool lineComment = comments[comments.size() - 1].commentKind != COMMENT_BLOCK;
+  writeComment();
+  if (lineComment) {
+    emit('\n');
+    outColumn = 0;
+  }
+}
+
 void LayoutEngine::breakLine(std::int16_t levels, std::int16_t sameLine) {
-  if (!state.pendingComments.empty()) writeComment();
+  if (!state.pendingComments.empty()) {
+    const PendingComments& comments = state.pendingComments;
+    const bool runsToLineEnd = comments[comments.size() - 1].commentKind != COMMENT_BLOCK;
+    const std::int16_t indentColumn = outColumn;
+    writeComment();
+    // A "//" comment runs to the end of its line: a break that stays on the
+    // line (the unit before a style-3 "{") goes on after a line end instead,
+    // indented as the line was.
+    if (sameLine != 0 && runsToLineEnd) {
+      emit('\n');
+      outColumn = 0;
+      writeIndentUnits(indentColumn / (options.indentSpaces == 0 ? options.tabWidth : options.indentSpaces));
+    }
+  }
   lineEnd(levels, sameLine);
 }
 
 void LayoutEngine::lineEnd(std::int16_t levels, std::int16_t sameLine) {
+  // Nothing follows a token that the end of input cut off; and a line end
+  // right after a backslash would make a continuation of it: that line goes
+  // on instead.
+  if (outputEnded || (sameLine == 0 && lastByte == '\\')) return;
+  writeLineEnd(levels, sameLine);
+}
+
+void LayoutEngine::writeLineEnd(std::int16_t levels, std::int16_t sameLine) {
   if (sameLine == 0) {
     emit('\n');
     outColumn = 0;
@@ -164,7 +204,11 @@ void LayoutEngine::writeOneComment(const PendingComment& comment) {
       return;
     case COMMENT_OWN_LINE:
       // Column 0 whatever the depth; a line of indentation alone stays so.
-      if (outColumn != 0) {
+      // Right after a backslash a line end would continue the line, so the
+      // comment stays on it.
+      if (lastByte == '\\') {
+        put(' ');
+      } else if (outColumn != 0) {
         emit('\n');
         outColumn = 0;
       }
@@ -260,7 +304,7 @@ void LayoutEngine::dispatch(TokenKind kind, LoopState& s) {
     case TK_WORD: onWord(s); break;
     case TK_NEWLINE: onNewline(s, false); break;
     default:
-      if (kind == TK_OTHER && state.tokenText.size() == 1 && state.tokenText[0] == '\\') {
+      if (kind == TK_OTHER && isBackslash()) {
         onBackslash(s);
         break;
       }
@@ -278,6 +322,7 @@ void LayoutEngine::onKeyword(LoopState& s) {
   if (next == TK_GROUP || next == TK_WORD) {
     bool word = next == TK_WORD;
     writeToken(false);
+    if (directive.active) return;  // a group that closed on a directive line: the line is the directive's
     next = readAhead();
     // A literal that touches its prefix (case L'a':) is one token to C.
     while (word && next == TK_WORD && !state.spaceBefore) {
@@ -297,7 +342,7 @@ void LayoutEngine::onKeyword(LoopState& s) {
       breakLine(s.level, 0);
       s.lineBroken = true;
     }
-  } else if (next != TK_END) {
+  } else if (next != TK_END && !strayHashAhead(next) && !memberPointerAhead(next)) {
     // The unbraced body starts a new line, one unit deeper per open header.
     s.openHeaders = toInt16(s.openHeaders + 1);
     breakLine(toInt16(s.level + s.openHeaders), 0);
@@ -312,9 +357,13 @@ void LayoutEngine::onOpen(LoopState& s) {
   if (options.braceStyle == 3) breakLine(1, 1);
   writeToken(false);
   s.level = toInt16(s.level + 1);
-  breakLine(s.level, 0);
-  s.lineBroken = true;
+  // breakLine, with the line end held back until the next token is known:
+  // reading it writes nothing, and a "#" that opens no directive must not
+  // start a line.
+  if (!state.pendingComments.empty()) writeComment();
   TokenKind next = readAhead();
+  s.lineBroken = !strayHashAhead(next);
+  if (s.lineBroken) lineEnd(s.level, 0);
   if (next == TK_NEWLINE) next = readAhead();
   handBack(next);
 }
@@ -334,8 +383,8 @@ void LayoutEngine::onClose(LoopState& s) {
   handBack(next);
   s.level = toInt16(s.level - (s.promotedLevels + 1));
   s.promotedLevels = 0;
-  breakLine(s.level, 0);
-  s.lineBroken = true;
+  s.lineBroken = !strayHashAhead(next);
+  if (s.lineBroken) breakLine(s.level, 0);
 }
 
 void LayoutEngine::onEnd(LoopState& s) {
@@ -343,7 +392,7 @@ void LayoutEngine::onEnd(LoopState& s) {
   s.openHeaders = 0;
   writeToken(false);
   TokenKind next = readAhead();
-  if (options.joinStatements == 0 || next == TK_KEYWORD || next == TK_CLOSE) {
+  if ((options.joinStatements == 0 || next == TK_KEYWORD || next == TK_CLOSE) && !strayHashAhead(next)) {
     if (!(options.braceStyle == 2 && next == TK_OPEN)) {
       breakLine(s.level, 0);
       s.lineBroken = true;
@@ -404,7 +453,7 @@ void LayoutEngine::onDirectiveToken(TokenKind kind, LoopState& s) {
   if (directive.tokens == 4 && directive.isDefine && state.spaceBefore && !pendingIndent &&
       lastByte != '\n' && lastByte != ' ')
     put(' ');
-  if (kind == TK_OTHER && state.tokenText == "\\") {
+  if (kind == TK_OTHER && isBackslash()) {
     onBackslash(s);
     return;
   }
@@ -415,23 +464,29 @@ void LayoutEngine::onDirectiveToken(TokenKind kind, LoopState& s) {
 void LayoutEngine::onBackslash(LoopState& s) {
   s.lineBroken = false;
   const bool spacedBefore = state.spaceBefore;
+  // The blanks between a backslash and its line end, which gcc and clang
+  // read as a continuation and the language as a stray backslash and a line
+  // end, stay in its text; the line end ends a directive as any other does.
+  const std::string text = state.tokenText;
+  const bool blanksBeforeLineEnd = text.size() > 1;
   TokenKind next = readAhead();
   if (next != TK_NEWLINE || state.spaceBefore || state.fromLineComment) {
-    writeText("\\", spacedBefore, false, false);
+    writeText(text, spacedBefore, false, false);
     handBack(next);
     return;
   }
+  if (blanksBeforeLineEnd) directive.active = false;
   // A continuation: a compiler joins the two lines before it reads tokens,
   // so it stays as it is, nothing is written after the backslash, and the
   // line it continues is neither indented nor joined, except where the
   // source had white space on either side of it.
   TokenKind following = readAhead();
   if (spacedBefore || state.spaceBefore) {
-    writeText("\\", false, false, true);
-    lineEnd(s.level, 0);
+    writeText(text, false, false, true);
+    writeLineEnd(s.level, 0);
   } else {
-    writeText("\\", false, false, false);
-    lineEnd(0, 0);
+    writeText(text, false, false, false);
+    writeLineEnd(0, 0);
   }
   s.lineBroken = true;
   // Comments stay pending, so the "\" stays last on its line.

@@ -67,7 +67,31 @@ class LayoutEngine {
   void handBack(TokenKind kind) { state.pushedToken = kind; }
 
   /// breakLine without the comments: a continuation keeps them pending.
+  /// Writes nothing after a token that the end of input cut off, nor right
+  /// after a backslash.
   void lineEnd(std::int16_t levels, std::int16_t sameLine);
+  /// lineEnd with no exception: the line end of a continuation.
+  void writeLineEnd(std::int16_t levels, std::int16_t sameLine);
+  /// Writes the pending comments before a token that the end of input cut
+  /// off, ending the line after a "//" one.
+  void writeCommentsBeforeLastToken();
+  /// Whether the token just read ahead is a "#" (or "%:") that opens no
+  /// directive, or a backslash that continues the line to one: after a
+  /// line break it would open one.
+  bool strayHashAhead(TokenKind next) const {
+    return next == TK_OTHER && (state.hashMayFollow || (!state.directiveStart && (state.tokenText == "#" || state.tokenText == "%:")));
+  }
+  /// Whether the token just read ahead is a "*" that touches the "." that
+  /// a word ended in, which C++ reads as one ".*": no line break may split it.
+  bool memberPointerAhead(TokenKind next) const {
+    return next == TK_OTHER && lastByte == '.' && !afterNumber && !state.spaceBefore && state.tokenText[0] == '*';
+  }
+  /// Whether the TK_OTHER token is a backslash, with the blanks between it
+  /// and its line end if any.
+  bool isBackslash() const {
+    const std::string& text = state.tokenText;
+    return !text.empty() && text[0] == '\\' && text.find_first_not_of(" \t\v\f", 1) == std::string::npos;
+  }
   void writeText(std::string_view text, bool spaceBefore, bool dropIndent, bool forceSpace);
   bool wouldJoin(int next) const;
 
@@ -126,6 +150,7 @@ class LayoutEngine {
   bool afterExponent = false;      // ... that ends in an exponent's letter (1e, 0x1p, 0xFE)
   bool lineMustEnd = false;        // a literal that its line end cut short was written last
   bool afterBlockComment = false;  // the last bytes written are a block comment's "*/"
+  bool outputEnded = false;        // the end of input cut off the last token written: nothing may follow
 };
 
 }  // namespace kivra

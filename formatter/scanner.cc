@@ -2,6 +2,8 @@
 
 #include "formatter/char_class.h"
 
+#include <array>
+
 namespace kivra {
 
 namespace {
@@ -104,16 +106,60 @@ bool appendLineCommentBody(platform::TextInput& in, std::string& text) {
   }
 }
 
+// Whether text, read as C from its start, ends inside a block comment: its
+// literals end at their closing quotes (or at the end of text), "//" makes the
+// rest a comment. Backslash-newlines are passed over, as a compiler removes
+// them first.
+bool endsInBlockComment(std::string_view text) {
+  std::size_t i = 0;
+  auto next = [&]() -> int {
+    while (i + 1 < text.size() && text[i] == '\\' && text[i + 1] == '\n') i += 2;
+    return i < text.size() ? static_cast<unsigned char>(text[i++]) : -1;
+  };
+  int c = next();
+  while (c >= 0) {
+    if (c == '"' || c == '\'') {
+      const int quote = c;
+      for (c = next(); c >= 0 && c != quote; c = next())
+        if (c == '\\') next();
+      c = next();
+      continue;
+    }
+    int d = next();
+    if (c == '/' && d == '/') return false;
+    if (c == '/' && d == '*') {
+      // To the first "*/" whose "*" comes after the opening.
+      int last = next();
+      for (;;) {
+        if (last < 0) return true;
+        int now = next();
+        if (now < 0) return true;
+        if (last == '*' && now == '/') break;
+        last = now;
+      }
+      c = next();
+      continue;
+    }
+    c = d;
+  }
+  return false;
+}
+
 // Appends a header name after its "<" up to and including the ">": between
 // them stands a file name, in which "//" and "/*" begin no comment. False
-// when the line ends first; its line end is not taken.
+// when the line ends first; its line end is not taken. Without a ">", a
+// compiler reads the "<" alone and the rest of the line as tokens; when those
+// open a block comment, the comment goes on past the line end and is taken
+// as well (false when the end of input cuts it off).
 bool copyHeaderName(platform::TextInput& in, std::string& text) {
+  const std::size_t start = text.size();
   for (;;) {
     int c = in.get();
     if (in.atEnd()) return false;
     if (c == '\n') {
       in.unget(c);
-      return false;
+      if (!endsInBlockComment(std::string_view(text).substr(start))) return false;
+      return appendCommentBody(in, text);
     }
     text += static_cast<char>(c);
     if (c == '>') return true;
@@ -125,6 +171,16 @@ bool copyHeaderName(platform::TextInput& in, std::string& text) {
 bool isRawPrefix(std::string_view word) {
   return word == "R" || word == "LR" || word == "uR" || word == "UR" || word == "u8R";
 }
+
+// The characters a raw string's delimiter may hold: those of the basic
+// character set but space, the parentheses, the backslash and the controls.
+bool isRawDelimiterChar(int c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || isDigit(c) ||
+         (c < 0x80 && std::string_view("_{}[]#<>%:;.?*+-/^&|~!=,\"'").find(static_cast<char>(c)) != std::string_view::npos);
+}
+
+// The prefixes of the other literals: L"x", u8"x", u'x', U'x'.
+bool isStringPrefix(std::string_view word) { return word == "L" || word == "u" || word == "U" || word == "u8"; }
 
 // Whether the word characters at the end of text are a raw-string prefix.
 bool endsInRawPrefix(std::string_view text) { return isRawPrefix(trailingWord(text)); }
@@ -150,10 +206,16 @@ bool copyLiteralRest(std::string& text, platform::TextInput& in, int quote) {
     if (c == quote) return true;
     if (c == '\\') {
       // The escaped byte: a quote, a backslash, or a line end that the
-      // backslash continues.
-      c = in.get();
-      if (in.atEnd()) return false;
-      text += static_cast<char>(c);
+      // backslash continues. A compiler removes backslash-newlines first, so
+      // one that stands between the backslash and its byte escapes nothing
+      // ('\\' before a line end, then n': the escape is \n).
+      for (;;) {
+        c = in.get();
+        if (in.atEnd()) return false;
+        text += static_cast<char>(c);
+        if (c != '\\' || in.peek() != '\n') break;
+        text += static_cast<char>(in.get());
+      }
     }
   }
 }
@@ -161,21 +223,22 @@ bool copyLiteralRest(std::string& text, platform::TextInput& in, int quote) {
 // A raw string literal, read from its opening quote: nothing inside it is an
 // escape, and it runs to ")delimiter" and a quote. Taken for an ordinary
 // literal, a quote or apostrophe inside it would unbalance the rest of the file.
-bool copyRawLiteral(std::string& text, platform::TextInput& in) {
+// In a directive line it cannot run past the line's end (which is not
+// taken), as compilers read it.
+bool copyRawLiteral(std::string& text, platform::TextInput& in, bool inDirectiveLine) {
   constexpr std::size_t kMaxDelimiter = 16;
+  static_assert(kMaxDelimiter < platform::kPushBack);
   text += static_cast<char>(in.get());
   std::string delimiter;
   for (;;) {
     int c = in.get();
-    if (in.atEnd()) {
-      text += delimiter;  // cut short by the end: nothing read may be lost
-      return false;
-    }
-    if (c == '(') break;
-    if (delimiter.size() == kMaxDelimiter || isSpace(c) || c == ')' || c == '\\' || c == '"') {
-      // No raw string after all: the rest is read as an ordinary literal.
-      text += delimiter;
-      in.unget(c);
+    if (c == '(' && !in.atEnd()) break;
+    if (in.atEnd() || delimiter.size() == kMaxDelimiter || !isRawDelimiterChar(c)) {
+      // No raw string after all: as a compiler does, the quote begins an
+      // ordinary literal, which may end inside what looked like a delimiter
+      // (a quote may stand in one: R""(...)"").
+      if (!in.atEnd()) in.unget(c);
+      for (auto back = delimiter.rbegin(); back != delimiter.rend(); ++back) in.unget(static_cast<unsigned char>(*back));
       return copyLiteralRest(text, in, '"');
     }
     delimiter += static_cast<char>(c);
@@ -187,6 +250,10 @@ bool copyRawLiteral(std::string& text, platform::TextInput& in) {
   for (;;) {
     int c = in.get();
     if (in.atEnd()) return false;
+    if (c == '\n' && inDirectiveLine && text.back() != '\\') {
+      in.unget(c);
+      return false;
+    }
     text += static_cast<char>(c);
     if (c == '"' && text.size() - bodyStart >= closing.size() &&
         text.compare(text.size() - closing.size(), closing.size(), closing) == 0)
@@ -232,6 +299,49 @@ int Scanner::peekPastSplicesSlow(int& n) {
   }
 }
 
+bool Scanner::takeBlanksBeforeLineEnd(std::string& text) {
+  // gcc and clang read a backslash, blanks and a line end as a continuation
+  // (with a warning); the language and other compilers end the line at the
+  // stray backslash. Kept as written, the text means the same to both.
+  std::string blanks;
+  while (hasClass(in.peek(), kLineSpace)) blanks += static_cast<char>(in.get());
+  if (in.peek() == '\n') {
+    text.assign(1, '\\');
+    text += blanks;
+    return true;
+  }
+  in.unget(static_cast<unsigned char>(blanks.back()));  // white space before the next token, as before
+  return false;
+}
+
+bool Scanner::hashMayFollow(bool lineEndFirst) {
+  // Looks past the line end, the further continuations and the blanks for a
+  // "#" or "%:", or a "/" that may begin a comment before one; a look that
+  // runs out of room to give the bytes back says yes too.
+  std::array<int, platform::kPushBack> taken{};
+  std::size_t n = 0;
+  auto take = [&] { return taken[n++] = in.get(); };
+  if (lineEndFirst) take();
+  bool found = true;
+  while (n + 2 <= taken.size()) {
+    int c = take();
+    if (in.atEnd()) {
+      --n;
+      found = false;
+      break;
+    }
+    if (hasClass(c, kLineSpace)) continue;
+    if (c == '\\' && in.peek() == '\n') {
+      take();
+      continue;
+    }
+    found = c == '#' || c == '%' || c == '/';
+    break;
+  }
+  while (n > 0) in.unget(taken[--n]);
+  return found;
+}
+
 bool Scanner::ucnFollows() {
   int c = in.get();
   if (in.atEnd()) return false;
@@ -246,6 +356,9 @@ TokenKind Scanner::scanToken() {
   state.openLiteral = false;
   state.verbatim = false;
   state.number = false;
+  state.openAtEnd = false;
+  state.directiveGoesOn = false;
+  state.hashMayFollow = false;
   const bool firstOnLine = lineClean;
   // Most tokens stand in no directive and follow no continuation.
   if (directive != Directive::None || continuing || owedSplices > 0 || afterHasInclude)
@@ -351,6 +464,7 @@ TokenKind Scanner::scanOwedContinuation() {
     atLineStart = false;
     afterOperator = true;
     state.tokenText.assign(1, '\\');
+    state.hashMayFollow = hashMayFollow(false);
     return TK_OTHER;
   }
   owedLineEnd = false;
@@ -412,6 +526,7 @@ TokenKind Scanner::scan() {
       in.unget(c);
       state.openLiteral = !copyLiteral(state.tokenText, in);
       if (!state.openLiteral) appendSuffix(state.tokenText);
+      state.openAtEnd = state.openLiteral && in.atEnd();
       return TK_WORD;
     }
 
@@ -427,7 +542,14 @@ TokenKind Scanner::scan() {
       case '\\': {
         int d = in.peek();
         if (d == 'u' || d == 'U') return scanWord(c);  // a universal character name begins a name
-        if (d == '\n') continuing = true;
+        if (d == '\n') {
+          continuing = true;
+          state.hashMayFollow = hashMayFollow(true);
+        } else if (hasClass(d, kLineSpace) && takeBlanksBeforeLineEnd(text)) {
+          state.hashMayFollow = hashMayFollow(true);
+          afterOperator = true;
+          return TK_OTHER;
+        }
         break;
       }
       case ':': {
@@ -546,11 +668,22 @@ void Scanner::appendSuffix(std::string& text) {
   // C++ reads a name right after a literal as its suffix ("abc"_s, 'x'if):
   // one token, which no line break may split.
   if (!hasClass(in.peek(), kWordStart) || isDigit(in.peek())) return;
-  do {
+  const std::size_t start = text.size();
+  for (;;) {
     text.append(takeRun(in, kWordStart));
-    if (!hasClass(in.peek(), kWordStart)) return;
+    if (!hasClass(in.peek(), kWordStart)) break;
     text += static_cast<char>(in.get());
-  } while (true);
+  }
+  // Where the suffix spells a raw string's prefix and a quote follows, C
+  // reads a raw string (''R"(...)"), C++ a suffix and an ordinary literal.
+  // Copied whole as a raw string, the text keeps both readings.
+  if (in.peek() == '"' && isRawPrefix(std::string_view(text).substr(start))) {
+    if (copyRawLiteral(text, in, directive != Directive::None)) {
+      appendSuffix(text);
+    } else {
+      state.openLiteral = true;
+    }
+  }
 }
 
 int Scanner::appendAssign(std::string& text) {
@@ -615,8 +748,17 @@ TokenKind Scanner::scanWord(int c) {
     if (next == '"' && isRawPrefix(text)) {
       // R"(...)" is one literal with its prefix.
       appendSplices(text, splices);
-      state.openLiteral = !copyRawLiteral(text, in);
+      state.openLiteral = !copyRawLiteral(text, in, directive != Directive::None);
       if (!state.openLiteral) appendSuffix(text);
+      state.openAtEnd = state.openLiteral && in.atEnd();
+      break;
+    }
+    if ((next == '"' || next == '\'') && isStringPrefix(text)) {
+      // So is L"x" or u8'a': nothing may come between a prefix and its literal.
+      appendSplices(text, splices);
+      state.openLiteral = !copyLiteral(text, in);
+      if (!state.openLiteral) appendSuffix(text);
+      state.openAtEnd = state.openLiteral && in.atEnd();
       break;
     }
     if (!hasClass(next, kWordPart) && !(mayGoOnWord(next) && wordGoesOn(next, text, number))) {
@@ -658,7 +800,7 @@ void Scanner::scanGroup(std::string_view opener, bool headerNameFirst) {
   // look at them.
   const bool digraphs = opener.back() == ':';
   while (depth > 0) {
-    if (lineStart == std::string::npos && !digraphs && takeGroupRun(text, depth)) return;
+    if (lineStart == std::string::npos && !digraphs && takeGroupRun(text, depth)) break;
     int c = in.get();
     if (in.atEnd()) return;
 
@@ -693,13 +835,27 @@ void Scanner::scanGroup(std::string_view opener, bool headerNameFirst) {
       text += "\\\n";
       continue;
     }
+    // So are the blanks between a backslash and its line end, and that line
+    // end, which then ends a directive line as any other does.
+    if (c == '\\' && hasClass(in.peek(), kLineSpace)) {
+      std::string blanks;
+      if (takeBlanksBeforeLineEnd(blanks)) {
+        text += blanks;
+        keepLineEnd = true;
+        afterOperator = false;
+        continue;
+      }
+    }
 
     // Comments in a group stay comments: copying a "//" comment onto one line
     // with the rest of the group would comment the rest out. Nothing inside
     // them is looked at, and afterOperator keeps its value.
     if (c == '/') {
       int comment = appendSlash(text);
-      if (comment == kCutShort) return;
+      if (comment == kCutShort) {
+        state.openAtEnd = true;
+        return;
+      }
       if (comment == '/') keepLineEnd = true;  // its line end starts the white-space run
       if (comment == 0) {
         lineStart = std::string::npos;
@@ -718,14 +874,20 @@ void Scanner::scanGroup(std::string_view opener, bool headerNameFirst) {
 
     if (hasClass(c, kQuote)) {
       // A literal right after a literal is copied as a literal too.
-      if (!appendQuote(text, c, literalEnd)) keepLineEnd = true;
+      if (!appendQuote(text, c, literalEnd, directiveLine)) {
+        keepLineEnd = true;
+        state.openAtEnd = in.atEnd();
+      }
       continue;
     }
 
     if (c == '<') {
       if (headerNameHere(text, headerNameFirst)) {
         text += '<';
-        if (!copyHeaderName(in, text)) keepLineEnd = true;
+        if (!copyHeaderName(in, text)) {
+          keepLineEnd = true;
+          state.openAtEnd = in.atEnd();
+        }
         afterOperator = false;
         continue;
       }
@@ -774,6 +936,15 @@ void Scanner::scanGroup(std::string_view opener, bool headerNameFirst) {
       afterOperator = c == '=' || hasClass(c, kGroupOperator);
     }
   }
+  // A group that closes on a directive line leaves the rest of that line to
+  // the directive; one that a directive line opened and that closes on a
+  // later line of code has ended that directive.
+  if (directiveLine && directive == Directive::None) {
+    directive = Directive::Body;
+    state.directiveGoesOn = true;
+  } else if (!directiveLine && directive != Directive::None) {
+    directive = Directive::None;
+  }
 }
 
 bool Scanner::takeGroupRun(std::string& text, long long& depth) {
@@ -816,7 +987,12 @@ TokenKind Scanner::scanHeaderName() {
   // same line. Without one, the rest of the line is copied as it stands.
   afterOperator = false;
   state.tokenText.assign(1, '<');
-  copyHeaderName(in, state.tokenText);
+  if (!copyHeaderName(in, state.tokenText)) {
+    // Cut short by its line end, it holds the rest of its line as it stands:
+    // nothing may be written after it there.
+    state.openLiteral = true;
+    state.openAtEnd = in.atEnd();
+  }
   return TK_OTHER;
 }
 
@@ -826,7 +1002,7 @@ TokenKind Scanner::scanDirectiveText() {
   directive = Directive::Body;
   std::string& text = state.tokenText;
   text.clear();
-  copyLineRest(text);
+  state.openAtEnd = copyLineRest(text);
   if (text.find_first_not_of(" \t\v\f") == std::string::npos) {
     if (!text.empty()) gap = true;
     return scan();
@@ -836,17 +1012,17 @@ TokenKind Scanner::scanDirectiveText() {
   return TK_OTHER;
 }
 
-void Scanner::copyLineRest(std::string& text) {
+bool Scanner::copyLineRest(std::string& text) {
   // Up to the line end that ends the logical line, which is not taken: a
   // block comment holds the lines that it spans, a literal that is not
   // closed ends at its line end, and backslash-newlines join lines.
   std::size_t literalEnd = text.size();
   for (;;) {
     int c = in.get();
-    if (in.atEnd()) return;
+    if (in.atEnd()) return false;
     if (c == '\n') {
       in.unget(c);
-      return;
+      return false;
     }
     if (c == '\\' && in.peek() == '\n') {
       in.get();
@@ -855,11 +1031,11 @@ void Scanner::copyLineRest(std::string& text) {
     }
     if (c == '/') {
       int comment = appendSlash(text);
-      if (comment == kCutShort || comment == '/') return;
+      if (comment == kCutShort || comment == '/') return comment == kCutShort;
       continue;
     }
     if (hasClass(c, kQuote)) {
-      appendQuote(text, c, literalEnd);
+      if (!appendQuote(text, c, literalEnd, directive != Directive::None) && in.atEnd()) return true;
       continue;
     }
     text += static_cast<char>(c);
@@ -911,14 +1087,14 @@ int Scanner::appendSlash(std::string& text) {
   return 0;
 }
 
-bool Scanner::appendQuote(std::string& text, int quote, std::size_t& literalEnd) {
+bool Scanner::appendQuote(std::string& text, int quote, std::size_t& literalEnd, bool inDirectiveLine) {
   std::string_view sinceLiteral = std::string_view(text).substr(literalEnd);
   if (quote == '\'' && endsInNumber(sinceLiteral) && continuesNumber(in.peek())) {
     text += '\'';
     return true;
   }
   in.unget(quote);
-  bool closed = quote == '"' && endsInRawPrefix(sinceLiteral) ? copyRawLiteral(text, in) : copyLiteral(text, in);
+  bool closed = quote == '"' && endsInRawPrefix(sinceLiteral) ? copyRawLiteral(text, in, inDirectiveLine) : copyLiteral(text, in);
   literalEnd = text.size();
   return closed;
 }

@@ -72,7 +72,8 @@ class Scanner {
   TokenKind scanDirectiveText();
   TokenKind scanSkippedGroup();
   void trackDirective(TokenKind kind, bool firstOnLine);
-  void copyLineRest(std::string& text);
+  /// True when the end of input cut it off inside a literal or comment.
+  bool copyLineRest(std::string& text);
   bool copyLinePrefix(std::string& text);
   /// In text that is copied as it stands, after a "/" (taken, not yet
   /// appended): appends it, the continuations after it and the comment they
@@ -83,8 +84,9 @@ class Scanner {
   /// In text that is copied as it stands, at a quote (taken): appends a digit
   /// separator (1'000) or the whole literal; false when the literal's line
   /// end cut it short. literalEnd is where the last literal ended in text:
-  /// its closing quote separates no digits.
-  bool appendQuote(std::string& text, int quote, std::size_t& literalEnd);
+  /// its closing quote separates no digits. In a directive line a raw
+  /// string ends at the line's end.
+  bool appendQuote(std::string& text, int quote, std::size_t& literalEnd, bool inDirectiveLine);
   /// Takes the line continuations (backslash, line feed) that come next and
   /// counts them in n; returns the byte after them, which is not taken.
   int peekPastSplices(int& n) {
@@ -96,6 +98,15 @@ class Scanner {
     return peekPastSplicesSlow(n);
   }
   int peekPastSplicesSlow(int& n);
+  /// After a "\\" (taken) that a blank follows: takes the blanks, and when a
+  /// line end follows them (not taken), sets text to the backslash and the
+  /// blanks; otherwise gives one blank back and returns false.
+  bool takeBlanksBeforeLineEnd(std::string& text);
+  /// After a backslash that a line end follows (with blanks between or not):
+  /// whether a "#" that opens no directive may come next on the line that
+  /// the backslash continues (for gcc and clang, also after blanks). Takes
+  /// nothing; lineEndFirst: the line end is still to be taken.
+  bool hashMayFollow(bool lineEndFirst);
   /// The next two bytes are "\u" or "\U": a universal character name.
   bool ucnFollows();
 

@@ -83,6 +83,13 @@ struct TokenState {
   bool fromLineComment = false;  // a TK_NEWLINE that ends a "//" comment
   bool directiveStart = false;   // a "#" (or "%:") that opens a directive line
   bool openLiteral = false;      // a literal that its line end cut short: nothing may follow on its line
+  // The end of input came inside the token's literal, raw string, header
+  // name or comment: whatever followed it would become part of that.
+  bool openAtEnd = false;
+  bool directiveGoesOn = false;  // a group that closed on a directive line: the rest of the line is the directive's
+  // A backslash at a line end after which a "#" that opens no directive
+  // may follow: a line break before it would make that "#" open one.
+  bool hashMayFollow = false;
   bool number = false;           // a word whose last C token is a number (1, 0x1p, 12_m, a.5)
   // The lines of a group that "#if 0" turns off, from the line end of that
   // directive to the name of the one that ends the group, to be written as

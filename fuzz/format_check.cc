@@ -63,9 +63,10 @@ std::string describeByte(unsigned char c) {
   return text;
 }
 
-std::string formatOnce(std::string_view source, const FormatterOptions& options) {
-  platform::StringInput in(source);
-  platform::StringOutput out;
+std::string formatOnce(std::string_view source, const FormatterOptions& options,
+                       platform::LineEndPath path = platform::fastestLineEndPath()) {
+  platform::StringInput in(source, 1 << 16, path);
+  platform::StringOutput out(path);
   formatFile(in, out, options);
   return out.text();
 }
@@ -307,6 +308,13 @@ std::string checkFormatting(std::string_view data) {
   if (std::string failure = compareKeptBytes(data, first); !failure.empty()) return failure;
   if (std::string failure = compareTokens(data, first); !failure.empty()) return failure;
   if (formatOnce(data, options) != first) return "formatting the same source twice gives different bytes";
+  // The text streams convert line ends on more than one path: every path
+  // this machine can run must give the same bytes.
+  for (auto path : {platform::LineEndPath::kPortable, platform::LineEndPath::kSse2, platform::LineEndPath::kAvx2}) {
+    if (path == platform::fastestLineEndPath() || !platform::isAvailable(path)) continue;
+    if (formatOnce(data, options, path) != first)
+      return std::string("through the ") + platform::pathName(path) + " text-stream path the output differs";
+  }
   return formatSampled(data, options, first);
 }
 

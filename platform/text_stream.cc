@@ -6,15 +6,14 @@
 namespace platform {
 
 namespace {
-constexpr std::size_t kHeadroom = 2;
 constexpr std::size_t kFileBuffer = 1 << 18;
 }  // namespace
 
 TextInput::TextInput(std::size_t capacity, LineEndPath path)
-    : buffer_(std::make_unique_for_overwrite<unsigned char[]>(kHeadroom + kLineEndSlack + capacity)),
+    : buffer_(std::make_unique_for_overwrite<unsigned char[]>(kPushBack + kLineEndSlack + capacity)),
       capacity_(capacity),
       path_(path) {
-  cur_ = end_ = buffer_.get() + kHeadroom;
+  cur_ = end_ = buffer_.get() + kPushBack;
 }
 
 int TextInput::getSlow() {
@@ -24,18 +23,49 @@ int TextInput::getSlow() {
 }
 
 bool TextInput::refill() {
+  cur_ = end_ = buffer_.get() + kPushBack;
+  return readBehindEnd();
+}
+
+bool TextInput::readBehindEnd() {
+  unsigned char* data = buffer_.get() + kPushBack;
   while (!sawCtrlZ_) {
-    unsigned char* data = buffer_.get() + kHeadroom;
-    unsigned char* raw = data + kLineEndSlack;
-    std::size_t got = readRaw(raw, capacity_);
+    unsigned char* raw = end_ + kLineEndSlack;
+    std::size_t got = readRaw(raw, capacity_ - static_cast<std::size_t>(end_ - data));
     if (got == 0) return false;
     // Drop every CR, not only those before LF.
-    std::size_t kept = dropCarriageReturns(path_, raw, got, data, sawCtrlZ_);
-    cur_ = data;
-    end_ = data + kept;
-    if (cur_ != end_) return true;
+    std::size_t kept = dropCarriageReturns(path_, raw, got, end_, sawCtrlZ_);
+    end_ += kept;
+    // What lies behind the input is read by block compares: it holds zeros,
+    // not what the conversion left there.
+    std::memset(end_, 0, kReadAhead);
+    if (kept != 0) return true;
   }
   return false;
+}
+
+TextInput::Refill TextInput::refillKeeping(const unsigned char* keep) {
+  static_assert(kReadAhead <= kLineEndSlack);
+  unsigned char* data = buffer_.get() + kPushBack;
+  const auto kept = static_cast<std::size_t>(end_ - keep);
+  unsigned char* from = buffer_.get() + (keep - buffer_.get());
+  unsigned char* to = data;
+  if (kept == capacity_) {
+    // The kept bytes fill the buffer: it doubles, which bounds what it holds
+    // by twice the longest token.
+    capacity_ *= 2;
+    auto bigger = std::make_unique_for_overwrite<unsigned char[]>(kPushBack + kLineEndSlack + capacity_);
+    to = bigger.get() + kPushBack;
+    std::memcpy(to, from, kept);
+    cur_ = to + (cur_ - from);
+    end_ = to + kept;
+    buffer_ = std::move(bigger);
+    return {to, readBehindEnd()};
+  }
+  if (from != to) std::memmove(to, from, kept);
+  cur_ = to + (cur_ - from);
+  end_ = to + kept;
+  return {to, readBehindEnd()};
 }
 
 TextOutput::TextOutput(std::size_t capacity, LineEndPath path)

@@ -26,11 +26,16 @@ inline constexpr int kCtrlZ = 26;
 inline constexpr int kCarriageReturn = 13;
 /// What get() returns when nothing more is there (never a byte value).
 inline constexpr int kEndOfInput = 256;
+/// How many bytes TextInput::unget takes back in a row.
+inline constexpr std::size_t kPushBack = 32;
+/// How many bytes after TextInput::limit() may always be read.
+inline constexpr std::size_t kReadAhead = 64;
 
 /// Text-mode input: bytes 0..255 with CR removed, ending at Ctrl-Z or the end of
 /// the source. The end indication is set by the read that finds nothing, and
-/// push-back clears it again. Up to two bytes can be pushed back in a row
-/// (a look at the byte after the next one needs two).
+/// push-back clears it again. Up to kPushBack bytes can be pushed back in a
+/// row (a look a few bytes ahead, such as a raw string's delimiter, that
+/// turns out to begin nothing gives them back).
 class TextInput {
  public:
   virtual ~TextInput() = default;
@@ -45,8 +50,9 @@ class TextInput {
 
   /// Pushes one byte back; the next get() returns it and atEnd() is false.
   void unget(int c) {
-    // Every buffer keeps two bytes of headroom before its data, and reading
-    // never moves cur_ below the data, so pushed bytes always have a place.
+    // Every buffer keeps kPushBack bytes of headroom before its data, and
+    // reading never moves cur_ below the data, so pushed bytes always have a
+    // place.
     *--cur_ = static_cast<unsigned char>(c);
     atEnd_ = false;
   }
@@ -70,6 +76,26 @@ class TextInput {
   /// Takes n bytes of buffered() as read.
   void skip(std::size_t n) { cur_ += n; }
 
+  /// For a scanner that works on the buffer in place: the bytes not yet
+  /// taken are [cursor(), limit()), and kReadAhead bytes after limit() may be
+  /// read too (they are no input), so that a block compare may run past the
+  /// end of what is there.
+  const unsigned char* cursor() const { return cur_; }
+  const unsigned char* limit() const { return end_; }
+  /// Takes the bytes before p, with cursor() <= p <= limit().
+  void takeTo(const unsigned char* p) { cur_ = buffer_.get() + (p - buffer_.get()); }
+
+  struct Refill {
+    const unsigned char* kept;  // where the kept bytes stand now
+    bool more;                  // bytes arrived behind limit(); false: the input is over
+  };
+  /// Reads more input behind limit(). The bytes from keep on (keep <=
+  /// cursor()) stay: they move to the front of the buffer, which grows when
+  /// they fill it, so that a token of any length stays in one piece; cursor()
+  /// keeps its place among them. Pointers into the buffer are stale
+  /// afterwards, and nothing before the kept bytes may be pushed back.
+  Refill refillKeeping(const unsigned char* keep);
+
  protected:
   /// Reads the source capacity bytes at a time, converting them on path.
   explicit TextInput(std::size_t capacity, LineEndPath path = fastestLineEndPath());
@@ -81,8 +107,11 @@ class TextInput {
  private:
   int getSlow();
   bool refill();
+  /// Reads and converts raw bytes into the buffer from end_ on, as many as
+  /// fit; false at the end of the source (or after a Ctrl-Z).
+  bool readBehindEnd();
 
-  // Two bytes of push-back headroom, then the delivered bytes; the raw bytes
+  // kPushBack bytes of push-back headroom, then the delivered bytes; the raw bytes
   // are read kLineEndSlack bytes further on and converted down into place.
   // Nothing is read that was not written, so the buffer starts uninitialised
   // (a short run touches no more of it than it needs).

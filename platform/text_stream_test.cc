@@ -91,6 +91,48 @@ TEST(TextInput, TwoBytesPushedBackAcrossARefill) {
   }
 }
 
+TEST(TextInput, AsManyBytesAsAllowedPushedBackAcrossARefill) {
+  const std::string text = "0123456789abcdefghijklmnopqrstuvwxyz";
+  for (std::size_t chunk : {1u, 5u, 4096u}) {
+    SCOPED_TRACE(chunk);
+    StringInput in(text, chunk);
+    std::string taken;
+    for (std::size_t i = 0; i < kPushBack; ++i) taken += static_cast<char>(in.get());
+    for (std::size_t i = kPushBack; i > 0; --i) in.unget(static_cast<unsigned char>(taken[i - 1]));
+    EXPECT_EQ(readAll(in), text);
+  }
+}
+
+// A scanner that works in place keeps a token's first byte and reads on:
+// the kept bytes stay in one piece, whatever the chunk size, also when they
+// outgrow the buffer.
+TEST(TextInput, RefillKeepsTheBytesAskedForInOnePiece) {
+  std::string letters;
+  for (std::size_t i = 0; i < 5000; ++i) letters += static_cast<char>('a' + i % 23);
+  const std::string text = "0123456789ab\r\ncd" + letters + "\r\x1Aignored";
+  const std::string delivered = "ab\ncd" + letters;
+  for (std::size_t chunk : {3u, 64u, 4096u}) {
+    SCOPED_TRACE(chunk);
+    StringInput in(text, chunk);
+    for (char digit : std::string_view("0123456789")) ASSERT_EQ(in.get(), digit);
+    const unsigned char* keep = in.cursor();  // not the front of the buffer: the bytes must move
+    std::size_t refills = 0;
+    for (;;) {
+      // Past the end stand readable zeros.
+      for (std::size_t i = 0; i < kReadAhead; ++i) ASSERT_EQ(in.limit()[i], 0);
+      const std::size_t taken = static_cast<std::size_t>(in.limit() - keep);
+      in.takeTo(in.limit() - (taken > 1 ? 1 : 0));  // one byte left untaken
+      TextInput::Refill refill = in.refillKeeping(keep);
+      keep = refill.kept;
+      ASSERT_EQ(in.cursor(), keep + taken - (taken > 1 ? 1 : 0));
+      if (!refill.more) break;
+      ++refills;
+    }
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(keep), static_cast<std::size_t>(in.limit() - keep)), delivered);
+    EXPECT_GT(refills, 0u);
+  }
+}
+
 TEST(TextInput, BufferedBytesCanBeTakenInBulk) {
   StringInput in("abc\r\ndef", 4);  // first chunk "abc\r" holds "abc" after CR removal
   EXPECT_EQ(in.get(), 'a');
