@@ -167,6 +167,23 @@ bool copyHeaderName(platform::TextInput& in, std::string& text) {
   }
 }
 
+// Appends a quoted header name after its opening quote up to and including
+// the closing one; a backslash escapes nothing in it. False when the line
+// end (not taken) or the end of input cuts it short.
+bool copyQuotedHeaderName(platform::TextInput& in, std::string& text) {
+  for (;;) {
+    int c = in.get();
+    if (in.atEnd()) return false;
+    if (c == '\n') {
+      in.unget(c);
+      return false;
+    }
+    text += static_cast<char>(c);
+    if (c == '"') return true;
+    if (c == '\\' && in.peek() == '\n') text += static_cast<char>(in.get());
+  }
+}
+
 // The prefixes of a C++ raw string literal, R"d(...)d".
 bool isRawPrefix(std::string_view word) {
   return word == "R" || word == "LR" || word == "uR" || word == "UR" || word == "u8R";
@@ -276,6 +293,29 @@ bool headerNameHere(std::string_view text, bool groupFollowsHasInclude) {
   return word == "__has_include" || word == "__has_include_next";
 }
 
+// Whether a "<" or quote that follows text on a directive line of a group
+// begins a header name: it comes right after "#include", "#include_next" or
+// "#import".
+bool includeNameHere(std::string_view text) {
+  std::size_t i = text.size();
+  while (i > 0 && text[i - 1] == ' ') --i;
+  const std::size_t end = i;
+  while (i > 0 && hasClass(static_cast<unsigned char>(text[i - 1]), kWordPart)) --i;
+  std::string_view word = text.substr(i, end - i);
+  if (word != "include" && word != "include_next" && word != "import") return false;
+  while (i > 0 && text[i - 1] == ' ') --i;
+  return (i > 0 && text[i - 1] == '#') || (i > 1 && text[i - 1] == ':' && text[i - 2] == '%');
+}
+
+// Whether the directive name that begins at text[at] (after blanks) is if or elif.
+bool conditionNameAt(std::string_view text, std::size_t at) {
+  while (at < text.size() && text[at] == ' ') ++at;
+  std::size_t end = at;
+  while (end < text.size() && hasClass(static_cast<unsigned char>(text[end]), kWordPart)) ++end;
+  std::string_view name = text.substr(at, end - at);
+  return name == "if" || name == "elif";
+}
+
 }  // namespace
 
 bool copyLiteral(std::string& text, platform::TextInput& in) {
@@ -303,27 +343,32 @@ bool Scanner::takeBlanksBeforeLineEnd(std::string& text) {
   // gcc and clang read a backslash, blanks and a line end as a continuation
   // (with a warning); the language and other compilers end the line at the
   // stray backslash. Kept as written, the text means the same to both.
-  std::string blanks;
-  while (hasClass(in.peek(), kLineSpace)) blanks += static_cast<char>(in.get());
-  if (in.peek() == '\n') {
-    text.assign(1, '\\');
-    text += blanks;
-    return true;
-  }
-  in.unget(static_cast<unsigned char>(blanks.back()));  // white space before the next token, as before
+  const std::size_t start = text.size();
+  text += '\\';
+  while (hasClass(in.peek(), kLineSpace)) text += static_cast<char>(in.get());
+  if (in.peek() == '\n') return true;
+  in.unget(static_cast<unsigned char>(text.back()));  // white space before the next token, as before
+  text.resize(start);
   return false;
 }
 
-bool Scanner::hashMayFollow(bool lineEndFirst) {
+bool Scanner::hashMayFollow(bool lineEndFirst, std::size_t counted) {
   // Looks past the line end, the further continuations and the blanks for a
-  // "#" or "%:", or a "/" that may begin a comment before one; a look that
-  // runs out of room to give the bytes back says yes too.
-  std::array<int, platform::kPushBack> taken{};
+  // "#" or "%:", or a "/" that may begin a comment before one. The look is
+  // bounded: it counts the bytes from the backslash's line end on, those of
+  // continuations an earlier look took as well (counted), and a look that
+  // reaches the bound says yes too.
+  constexpr std::size_t kLook = platform::kPushBack;
+  std::array<int, kLook> taken{};
   std::size_t n = 0;
-  auto take = [&] { return taken[n++] = in.get(); };
+  std::size_t looked = counted;
+  auto take = [&] {
+    ++looked;
+    return taken[n++] = in.get();
+  };
   if (lineEndFirst) take();
   bool found = true;
-  while (n + 2 <= taken.size()) {
+  while (looked + 2 <= kLook) {
     int c = take();
     if (in.atEnd()) {
       --n;
@@ -394,11 +439,14 @@ TokenKind Scanner::scanWatched(bool firstOnLine) {
     if (kind == TK_NEWLINE) continuing = false;
     return kind;
   }
-  afterHasInclude = false;
+  // In code, __has_include's operand may follow on a later line; a
+  // directive's line end ends the wait.
+  if (kind != TK_NEWLINE || directive != Directive::None) afterHasInclude = false;
   if (kind == TK_NEWLINE) {
     lineClean = true;
     if (directive == Directive::ZeroCondition) return scanSkippedGroup();
     directive = Directive::None;
+    conditionLine = false;
     return kind;
   }
   if (kind == TK_EOF) return kind;
@@ -409,10 +457,22 @@ TokenKind Scanner::scanWatched(bool firstOnLine) {
 
 void Scanner::noteToken(TokenKind kind, bool firstOnLine) {
   trackDirective(kind, firstOnLine);
+  // Compilers read __has_include's operand as a header name where they
+  // evaluate it: outside directives and in #if and #elif lines.
   if (kind == TK_WORD) {
-    std::string_view word = state.tokenText;
-    afterHasInclude = word == "__has_include" || word == "__has_include_next";
+    afterHasInclude = isHasInclude(state.tokenText) && (directive == Directive::None || conditionLine);
   }
+}
+
+bool Scanner::isHasInclude(std::string_view word) {
+  for (std::string_view name : {std::string_view("__has_include"), std::string_view("__has_include_next")}) {
+    if (word == name) return true;
+    if (word.size() > name.size() && word.ends_with(name)) {
+      const char before = word[word.size() - name.size() - 1];
+      if (before == '"' || before == '\'') return true;
+    }
+  }
+  return false;
 }
 
 void Scanner::trackDirective(TokenKind kind, bool firstOnLine) {
@@ -438,6 +498,7 @@ void Scanner::trackDirective(TokenKind kind, bool firstOnLine) {
         directive = Directive::Pragma;
       } else if (name == "if" || name == "elif") {
         directive = Directive::Condition;
+        conditionLine = true;
       }
       return;
     }
@@ -464,7 +525,9 @@ TokenKind Scanner::scanOwedContinuation() {
     atLineStart = false;
     afterOperator = true;
     state.tokenText.assign(1, '\\');
-    state.hashMayFollow = hashMayFollow(false);
+    // The continuations still owed, this one's line end included, count
+    // toward the look as they would if this one had not been taken.
+    state.hashMayFollow = hashMayFollow(false, 1 + 2 * static_cast<std::size_t>(owedSplices - 1));
     return TK_OTHER;
   }
   owedLineEnd = false;
@@ -523,6 +586,13 @@ TokenKind Scanner::scan() {
     if (hasClass(c, kQuote)) {
       afterOperator = false;
       state.tokenText.clear();
+      if (c == '"' && (directive == Directive::Include || afterHasInclude)) {
+        // #include "name": a file name, in which a backslash escapes nothing.
+        state.tokenText += '"';
+        state.openLiteral = !copyQuotedHeaderName(in, state.tokenText);
+        state.openAtEnd = state.openLiteral && in.atEnd();
+        return TK_WORD;
+      }
       in.unget(c);
       state.openLiteral = !copyLiteral(state.tokenText, in);
       if (!state.openLiteral) appendSuffix(state.tokenText);
@@ -545,7 +615,7 @@ TokenKind Scanner::scan() {
         if (d == '\n') {
           continuing = true;
           state.hashMayFollow = hashMayFollow(true);
-        } else if (hasClass(d, kLineSpace) && takeBlanksBeforeLineEnd(text)) {
+        } else if (hasClass(d, kLineSpace) && (text.clear(), takeBlanksBeforeLineEnd(text))) {
           state.hashMayFollow = hashMayFollow(true);
           afterOperator = true;
           return TK_OTHER;
@@ -570,7 +640,7 @@ TokenKind Scanner::scan() {
         return TK_END;  // ":" ends a statement for the layout just as ";" does
       }
       case '<': {
-        if (directive == Directive::Include) return scanHeaderName();
+        if (directive == Directive::Include || afterHasInclude) return scanHeaderName();
         // "<%" is "{" and "<:" is "[", except that C++ reads "<::" before
         // anything but ":" and ">" as "<" and "::".
         int d = peekPastSplices(splices);
@@ -799,6 +869,15 @@ void Scanner::scanGroup(std::string_view opener, bool headerNameFirst) {
   // changes nothing where they pair up, and the bulk of a group needs no
   // look at them.
   const bool digraphs = opener.back() == ':';
+  // Where the name of a directive that a line of the group opens begins:
+  // compilers read a header name after __has_include only in #if and #elif
+  // lines and outside directives.
+  std::size_t directiveName = std::string::npos;
+  auto hasIncludeNameHere = [&] {
+    if (!headerNameHere(text, headerNameFirst)) return false;
+    if (!directiveLine) return true;
+    return directiveName == std::string::npos ? conditionLine : conditionNameAt(text, directiveName);
+  };
   while (depth > 0) {
     if (lineStart == std::string::npos && !digraphs && takeGroupRun(text, depth)) break;
     int c = in.get();
@@ -837,14 +916,10 @@ void Scanner::scanGroup(std::string_view opener, bool headerNameFirst) {
     }
     // So are the blanks between a backslash and its line end, and that line
     // end, which then ends a directive line as any other does.
-    if (c == '\\' && hasClass(in.peek(), kLineSpace)) {
-      std::string blanks;
-      if (takeBlanksBeforeLineEnd(blanks)) {
-        text += blanks;
-        keepLineEnd = true;
-        afterOperator = false;
-        continue;
-      }
+    if (c == '\\' && hasClass(in.peek(), kLineSpace) && takeBlanksBeforeLineEnd(text)) {
+      keepLineEnd = true;
+      afterOperator = false;
+      continue;
     }
 
     // Comments in a group stay comments: copying a "//" comment onto one line
@@ -868,8 +943,20 @@ void Scanner::scanGroup(std::string_view opener, bool headerNameFirst) {
       if (c == '#' || (c == '%' && in.peek() == ':')) {
         text[lineStart] = '\n';
         directiveLine = true;
+        directiveName = text.size() + (c == '#' ? 1 : 2);
       }
       lineStart = std::string::npos;
+    }
+
+    if (c == '"' && (hasIncludeNameHere() || (directiveLine && includeNameHere(text)))) {
+      // __has_include("name"): a file name, in which a backslash escapes nothing.
+      text += '"';
+      if (!copyQuotedHeaderName(in, text)) {
+        keepLineEnd = true;
+        state.openAtEnd = in.atEnd();
+      }
+      literalEnd = text.size();
+      continue;
     }
 
     if (hasClass(c, kQuote)) {
@@ -882,7 +969,7 @@ void Scanner::scanGroup(std::string_view opener, bool headerNameFirst) {
     }
 
     if (c == '<') {
-      if (headerNameHere(text, headerNameFirst)) {
+      if (hasIncludeNameHere() || (directiveLine && includeNameHere(text))) {
         text += '<';
         if (!copyHeaderName(in, text)) {
           keepLineEnd = true;
@@ -944,6 +1031,7 @@ void Scanner::scanGroup(std::string_view opener, bool headerNameFirst) {
     state.directiveGoesOn = true;
   } else if (!directiveLine && directive != Directive::None) {
     directive = Directive::None;
+    conditionLine = false;
   }
 }
 
@@ -1002,7 +1090,11 @@ TokenKind Scanner::scanDirectiveText() {
   directive = Directive::Body;
   std::string& text = state.tokenText;
   text.clear();
-  state.openAtEnd = copyLineRest(text);
+  bool cutByLineEnd = false;
+  state.openAtEnd = copyLineRest(text, &cutByLineEnd);
+  // A literal that the line end cut short ends the text: nothing may follow
+  // it on that line.
+  state.openLiteral = cutByLineEnd || state.openAtEnd;
   if (text.find_first_not_of(" \t\v\f") == std::string::npos) {
     if (!text.empty()) gap = true;
     return scan();
@@ -1012,7 +1104,7 @@ TokenKind Scanner::scanDirectiveText() {
   return TK_OTHER;
 }
 
-bool Scanner::copyLineRest(std::string& text) {
+bool Scanner::copyLineRest(std::string& text, bool* cutByLineEnd) {
   // Up to the line end that ends the logical line, which is not taken: a
   // block comment holds the lines that it spans, a literal that is not
   // closed ends at its line end, and backslash-newlines join lines.
@@ -1035,7 +1127,10 @@ bool Scanner::copyLineRest(std::string& text) {
       continue;
     }
     if (hasClass(c, kQuote)) {
-      if (!appendQuote(text, c, literalEnd, directive != Directive::None) && in.atEnd()) return true;
+      if (!appendQuote(text, c, literalEnd, directive != Directive::None)) {
+        if (in.atEnd()) return true;
+        if (cutByLineEnd != nullptr) *cutByLineEnd = true;
+      }
       continue;
     }
     text += static_cast<char>(c);
@@ -1110,6 +1205,7 @@ TokenKind Scanner::scanSkippedGroup() {
   state.verbatim = true;
   lineClean = false;
   directive = Directive::None;
+  conditionLine = false;
   atLineStart = false;
   afterOperator = false;
   int depth = 0;
@@ -1135,6 +1231,7 @@ TokenKind Scanner::scanSkippedGroup() {
         } else if (depth == 0 &&
                    (name == "endif" || name == "else" || name == "elif" || name == "elifdef" || name == "elifndef")) {
           directive = name == "elif" ? Directive::Condition : Directive::Body;
+          conditionLine = name == "elif";
           return TK_OTHER;
         }
       }

@@ -52,7 +52,12 @@ class Scanner {
   [[gnu::noinline]] TokenKind scanWatched(bool firstOnLine);
   /// What a token means for the directive and the next token.
   [[gnu::noinline]] void noteToken(TokenKind kind, bool firstOnLine);
-  static bool mayBeHasInclude(const std::string& word) { return word.size() == 13 || word.size() == 18; }
+  static bool mayBeHasInclude(const std::string& word) {
+    return word.size() >= 13 && (word.back() == 'e' || word.back() == 't');
+  }
+  /// Whether a word is __has_include or __has_include_next, also as the
+  /// suffix of a literal, which C reads as a name of its own ('x'__has_include).
+  static bool isHasInclude(std::string_view word);
   TokenKind scanOwedContinuation();
   TokenKind scanLineComment(std::string_view opener);
   void scanBlockComment(std::string_view opener);
@@ -72,8 +77,9 @@ class Scanner {
   TokenKind scanDirectiveText();
   TokenKind scanSkippedGroup();
   void trackDirective(TokenKind kind, bool firstOnLine);
-  /// True when the end of input cut it off inside a literal or comment.
-  bool copyLineRest(std::string& text);
+  /// True when the end of input cut it off inside a literal or comment;
+  /// sets *cutByLineEnd when a literal that its line end cut short ends it.
+  bool copyLineRest(std::string& text, bool* cutByLineEnd = nullptr);
   bool copyLinePrefix(std::string& text);
   /// In text that is copied as it stands, after a "/" (taken, not yet
   /// appended): appends it, the continuations after it and the comment they
@@ -99,14 +105,14 @@ class Scanner {
   }
   int peekPastSplicesSlow(int& n);
   /// After a "\\" (taken) that a blank follows: takes the blanks, and when a
-  /// line end follows them (not taken), sets text to the backslash and the
-  /// blanks; otherwise gives one blank back and returns false.
+  /// line end follows them (not taken), appends the backslash and the blanks
+  /// to text; otherwise gives one blank back and leaves text as it was.
   bool takeBlanksBeforeLineEnd(std::string& text);
   /// After a backslash that a line end follows (with blanks between or not):
   /// whether a "#" that opens no directive may come next on the line that
   /// the backslash continues (for gcc and clang, also after blanks). Takes
   /// nothing; lineEndFirst: the line end is still to be taken.
-  bool hashMayFollow(bool lineEndFirst);
+  bool hashMayFollow(bool lineEndFirst, std::size_t counted = 0);
   /// The next two bytes are "\u" or "\U": a universal character name.
   bool ucnFollows();
 
@@ -124,6 +130,7 @@ class Scanner {
   bool owedLineEnd = false;
   Directive directive = Directive::None;
   bool afterHasInclude = false;  // the last token was __has_include or __has_include_next
+  bool conditionLine = false;    // in an #if or #elif line, where __has_include takes a header name
 };
 
 /// Appends one quoted literal, read from in at its opening quote, both quotes

@@ -283,6 +283,21 @@ bool keeps(const PpToken& before, const PpToken& after) {
 
 }  // namespace
 
+// Where C++ reads a literal with the suffix of a raw string's prefix and a
+// string right after it ('x'R"(...)", in C a literal and a raw string): the
+// index of that literal, or the number of tokens when there is none.
+std::size_t rawStringAfterASuffix(const std::vector<PpToken>& tokens) {
+  for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
+    const PpToken& t = tokens[i];
+    if (t.kind != PpKind::kLiteral || tokens[i + 1].text.empty() || tokens[i + 1].text[0] != '"') continue;
+    std::string_view text = t.text;
+    const std::size_t quote = text.find_last_of("\"'");
+    std::string_view suffix = text.substr(quote + 1);
+    if (suffix == "R" || suffix == "LR" || suffix == "uR" || suffix == "UR" || suffix == "u8R") return i;
+  }
+  return tokens.size();
+}
+
 std::string compareTokens(std::string_view source, std::string_view output) {
   // A few tokens before the first difference and a few after, enough to find
   // the place in the source.
@@ -291,6 +306,13 @@ std::string compareTokens(std::string_view source, std::string_view output) {
   for (Dialect dialect : {Dialect::kC, Dialect::kCxx}) {
     std::vector<PpToken> before = readPpTokens(source, dialect);
     std::vector<PpToken> after = readPpTokens(output, dialect);
+    if (dialect == Dialect::kCxx) {
+      const std::size_t cut = rawStringAfterASuffix(before);
+      if (cut < before.size()) {
+        before.resize(cut);
+        after.resize(std::min(after.size(), cut));
+      }
+    }
     auto diff = std::mismatch(before.begin(), before.end(), after.begin(), after.end(), keeps);
     if (diff.first == before.end() && diff.second == after.end()) continue;
     auto k = static_cast<std::size_t>(diff.first - before.begin());

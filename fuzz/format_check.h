@@ -43,9 +43,15 @@ std::string compareKeptBytes(std::string_view source, std::string_view output);
 /// were; spacing, comments and line breaks outside directive lines are free.
 /// The formatter's two changes of text need no exception: the "*/" that closes
 /// a block comment cut off by the end of input, and the "//" that opens each
-/// continuation line of a wrapped comment, only add to comments. One exception
-/// is made: a blank may follow an object-like macro's name where the source
-/// had none ("-e" spaces the "=" of "#define r=1"); the macro stays what it was.
+/// continuation line of a wrapped comment, only add to comments. Two
+/// exceptions are made: a blank may follow an object-like macro's name where
+/// the source had none ("-e" spaces the "=" of "#define r=1"); the macro stays
+/// what it was. And where a literal is followed directly by a raw string
+/// ('x'R"(...)"), C reads a raw string (a GNU extension) and C++ a literal
+/// with the suffix R, which names no literal operator (suffixes without "_"
+/// are the implementation's, and R is none), so that no C++ compiler accepts
+/// it; the formatter keeps the C reading, and the C++ reading is compared up
+/// to that literal only.
 std::string compareTokens(std::string_view source, std::string_view output);
 
 /// Runs every check on one fuzz input (options, then source) and says what

@@ -88,6 +88,10 @@ TEST(CompareTokens, AllowsLayoutAndFindsWhatACompilerReadsDifferently) {
        "read as C++, the tokens differ from token 2 on: source \"x = \"a\"_s ;\", output \"x = \"a\" _s ;\""},
       {"C only: \"<::\" split", "a<::b;", "a< ::b;",
        "read as C, the tokens differ from token 1 on: source \"a <: : b ;\", output \"a < :: b ;\""},
+      {"a raw string after a literal: C++ is compared up to it", "x; 'a'R\"(\n)\":w", "x;\r\n'a'R\"(\n)\":\r\nw", ""},
+      {"... and C all through", "x; 'a'R\"(\n  )\":w", "x;\r\n'a'R\"(\n)\":\r\nw",
+       "read as C, the tokens differ from token 3 on: source \"x ; 'a' R\"(\\x0A  )\" : w\", "
+       "output \"x ; 'a' R\"(\\x0A)\" : w\""},
   };
   for (const PairCase& row : cases) {
     SCOPED_TRACE(row.name);
