@@ -64,6 +64,12 @@ TEST(CompileSafety, HeaderNames) {
        "x=__has_include< a  b >+__has_include\n(<c  d>);\n"},
       {"no header name after __has_include in other directives", "#define H __has_include(</*>\n*/\n)\nint  x;\n",
        "#define H __has_include(</*>\n*/\n)\nint x;\n"},
+      {"no '>' on the line: a raw string in the rest goes on past it", "x = __has_include(<a R\"(\nb  c)\"  :  d);\n",
+       "x=__has_include(<a R\"(\nb  c)\" : d);\n"},
+      {"... also after a literal, where C reads one", "x = __has_include <a ''R\"(\nb  c)\";  y  =  1;\n",
+       "x=__has_include<a ''R\"(\nb  c)\";\ny=1;\n"},
+      {"... but not past the end of a directive line", "#if __has_include(<a R\"(\nb  c)\")\n#endif\n",
+       "#if __has_include(<a R\"(\nb c)\")\n#endif\n"},
       {"__has_include_next in brackets, with -e", "#if (__has_include_next( <a=b//c.h> ) || Y)\n#endif\n",
        "#if (__has_include_next( <a=b//c.h> ) || Y)\n#endif\n", kSpaceAssign},
   });

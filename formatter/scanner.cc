@@ -106,84 +106,6 @@ bool appendLineCommentBody(platform::TextInput& in, std::string& text) {
   }
 }
 
-// Whether text, read as C from its start, ends inside a block comment: its
-// literals end at their closing quotes (or at the end of text), "//" makes the
-// rest a comment. Backslash-newlines are passed over, as a compiler removes
-// them first.
-bool endsInBlockComment(std::string_view text) {
-  std::size_t i = 0;
-  auto next = [&]() -> int {
-    while (i + 1 < text.size() && text[i] == '\\' && text[i + 1] == '\n') i += 2;
-    return i < text.size() ? static_cast<unsigned char>(text[i++]) : -1;
-  };
-  int c = next();
-  while (c >= 0) {
-    if (c == '"' || c == '\'') {
-      const int quote = c;
-      for (c = next(); c >= 0 && c != quote; c = next())
-        if (c == '\\') next();
-      c = next();
-      continue;
-    }
-    int d = next();
-    if (c == '/' && d == '/') return false;
-    if (c == '/' && d == '*') {
-      // To the first "*/" whose "*" comes after the opening.
-      int last = next();
-      for (;;) {
-        if (last < 0) return true;
-        int now = next();
-        if (now < 0) return true;
-        if (last == '*' && now == '/') break;
-        last = now;
-      }
-      c = next();
-      continue;
-    }
-    c = d;
-  }
-  return false;
-}
-
-// Appends a header name after its "<" up to and including the ">": between
-// them stands a file name, in which "//" and "/*" begin no comment. False
-// when the line ends first; its line end is not taken. Without a ">", a
-// compiler reads the "<" alone and the rest of the line as tokens; when those
-// open a block comment, the comment goes on past the line end and is taken
-// as well (false when the end of input cuts it off).
-bool copyHeaderName(platform::TextInput& in, std::string& text) {
-  const std::size_t start = text.size();
-  for (;;) {
-    int c = in.get();
-    if (in.atEnd()) return false;
-    if (c == '\n') {
-      in.unget(c);
-      if (!endsInBlockComment(std::string_view(text).substr(start))) return false;
-      return appendCommentBody(in, text);
-    }
-    text += static_cast<char>(c);
-    if (c == '>') return true;
-    if (c == '\\' && in.peek() == '\n') text += static_cast<char>(in.get());
-  }
-}
-
-// Appends a quoted header name after its opening quote up to and including
-// the closing one; a backslash escapes nothing in it. False when the line
-// end (not taken) or the end of input cuts it short.
-bool copyQuotedHeaderName(platform::TextInput& in, std::string& text) {
-  for (;;) {
-    int c = in.get();
-    if (in.atEnd()) return false;
-    if (c == '\n') {
-      in.unget(c);
-      return false;
-    }
-    text += static_cast<char>(c);
-    if (c == '"') return true;
-    if (c == '\\' && in.peek() == '\n') text += static_cast<char>(in.get());
-  }
-}
-
 // The prefixes of a C++ raw string literal, R"d(...)d".
 bool isRawPrefix(std::string_view word) {
   return word == "R" || word == "LR" || word == "uR" || word == "UR" || word == "u8R";
@@ -250,6 +172,8 @@ bool copyLiteralRest(std::string& text, platform::TextInput& in, int quote) {
   }
 }
 
+bool copyRawBody(std::string& text, platform::TextInput& in, const std::string& closing, bool inDirectiveLine);
+
 // A raw string literal, read from its opening quote: nothing inside it is an
 // escape, and it runs to ")delimiter" and a quote. Taken for an ordinary
 // literal, a quote or apostrophe inside it would unbalance the rest of the file.
@@ -275,7 +199,12 @@ bool copyRawLiteral(std::string& text, platform::TextInput& in, bool inDirective
   }
   text += delimiter;
   text += '(';
-  const std::string closing = ")" + delimiter + "\"";
+  return copyRawBody(text, in, ")" + delimiter + "\"", inDirectiveLine);
+}
+
+// A raw string's body after its "(", up to and including closing; false when
+// the end of input, or in a directive line the line's end, cuts it short.
+bool copyRawBody(std::string& text, platform::TextInput& in, const std::string& closing, bool inDirectiveLine) {
   const std::size_t bodyStart = text.size();
   for (;;) {
     int c = in.get();
@@ -290,6 +219,114 @@ bool copyRawLiteral(std::string& text, platform::TextInput& in, bool inDirective
       return true;
   }
 }
+
+// What text, read as C from its start, leaves open at its end: a block
+// comment, or a raw string whose closing is then stored in *rawClosing. Its
+// literals end at their closing quotes (or at the end of text), "//" makes the
+// rest a comment. Backslash-newlines are passed over, as a compiler removes
+// them first, but not inside a raw string, which keeps them as they stand.
+enum class LeftOpen : std::uint8_t { kNothing, kBlockComment, kRawString };
+LeftOpen whatTextLeavesOpen(std::string_view text, std::string* rawClosing) {
+  std::size_t i = 0;
+  std::size_t literalEnd = 0;
+  auto next = [&]() -> int {
+    while (i + 1 < text.size() && text[i] == '\\' && text[i + 1] == '\n') i += 2;
+    return i < text.size() ? static_cast<unsigned char>(text[i++]) : -1;
+  };
+  int c = next();
+  while (c >= 0) {
+    if (c == '"' && endsInRawPrefix(text.substr(literalEnd, i - 1 - literalEnd))) {
+      // Read as a raw string wherever one language reads it so (C after a
+      // literal, ''R"(...)"): copied whole, the text keeps either reading.
+      std::size_t open = i;
+      while (open < text.size() && open - i < 16 && isRawDelimiterChar(static_cast<unsigned char>(text[open])) &&
+             text[open] != '(')
+        ++open;
+      if (open < text.size() && text[open] == '(') {
+        const std::string closing = ")" + std::string(text.substr(i, open - i)) + "\"";
+        const std::size_t close = text.find(closing, open + 1);
+        if (close == std::string_view::npos) {
+          *rawClosing = closing;
+          return LeftOpen::kRawString;
+        }
+        i = close + closing.size();
+        literalEnd = i;
+        c = next();
+        continue;
+      }
+    }
+    if (c == '"' || c == '\'') {
+      const int quote = c;
+      for (c = next(); c >= 0 && c != quote; c = next())
+        if (c == '\\') next();
+      literalEnd = i;
+      c = next();
+      continue;
+    }
+    int d = next();
+    if (c == '/' && d == '/') return LeftOpen::kNothing;
+    if (c == '/' && d == '*') {
+      // To the first "*/" whose "*" comes after the opening.
+      int last = next();
+      for (;;) {
+        if (last < 0) return LeftOpen::kBlockComment;
+        int now = next();
+        if (now < 0) return LeftOpen::kBlockComment;
+        if (last == '*' && now == '/') break;
+        last = now;
+      }
+      c = next();
+      continue;
+    }
+    c = d;
+  }
+  return LeftOpen::kNothing;
+}
+
+// Appends a header name after its "<" up to and including the ">": between
+// them stands a file name, in which "//" and "/*" begin no comment. False
+// when the line ends first; its line end is not taken. Without a ">", a
+// compiler reads the "<" alone and the rest of the line as tokens; when those
+// open a block comment or a raw string, it goes on past the line end and is
+// taken as well (false when the end of input cuts it off, or, in a directive
+// line, the line end the raw string).
+bool copyHeaderName(platform::TextInput& in, std::string& text, bool inDirectiveLine) {
+  const std::size_t start = text.size();
+  for (;;) {
+    int c = in.get();
+    if (in.atEnd()) return false;
+    if (c == '\n') {
+      in.unget(c);
+      std::string rawClosing;
+      switch (whatTextLeavesOpen(std::string_view(text).substr(start), &rawClosing)) {
+        case LeftOpen::kNothing: return false;
+        case LeftOpen::kBlockComment: return appendCommentBody(in, text);
+        case LeftOpen::kRawString: return copyRawBody(text, in, rawClosing, inDirectiveLine);
+      }
+    }
+    text += static_cast<char>(c);
+    if (c == '>') return true;
+    if (c == '\\' && in.peek() == '\n') text += static_cast<char>(in.get());
+  }
+}
+
+// Appends a quoted header name after its opening quote up to and including
+// the closing one; a backslash escapes nothing in it. False when the line
+// end (not taken) or the end of input cuts it short.
+bool copyQuotedHeaderName(platform::TextInput& in, std::string& text) {
+  for (;;) {
+    int c = in.get();
+    if (in.atEnd()) return false;
+    if (c == '\n') {
+      in.unget(c);
+      return false;
+    }
+    text += static_cast<char>(c);
+    if (c == '"') return true;
+    if (c == '\\' && in.peek() == '\n') text += static_cast<char>(in.get());
+  }
+}
+
 
 // Whether a "<" that follows text in a group begins a header name: it stands
 // right inside the parenthesis of __has_include or __has_include_next (the
@@ -998,7 +1035,7 @@ void Scanner::scanGroup(std::string_view opener, bool headerNameFirst) {
     if (c == '<') {
       if (hasIncludeNameHere() || (directiveLine && directiveName != std::string::npos && includeNameAt(text, directiveName))) {
         text += '<';
-        if (!copyHeaderName(in, text)) {
+        if (!copyHeaderName(in, text, directiveLine)) {
           keepLineEnd = true;
           state.openAtEnd = in.atEnd();
         }
@@ -1102,7 +1139,7 @@ TokenKind Scanner::scanHeaderName() {
   // same line. Without one, the rest of the line is copied as it stands.
   afterOperator = false;
   state.tokenText.assign(1, '<');
-  if (!copyHeaderName(in, state.tokenText)) {
+  if (!copyHeaderName(in, state.tokenText, directive != Directive::None)) {
     // Cut short by its line end, it holds the rest of its line as it stands:
     // nothing may be written after it there.
     state.openLiteral = true;
