@@ -226,9 +226,15 @@ bool copyRawBody(std::string& text, platform::TextInput& in, const std::string& 
 // rest a comment. Backslash-newlines are passed over, as a compiler removes
 // them first, but not inside a raw string, which keeps them as they stand.
 enum class LeftOpen : std::uint8_t { kNothing, kBlockComment, kRawString };
-LeftOpen whatTextLeavesOpen(std::string_view text, std::string* rawClosing) {
+LeftOpen whatTextLeavesOpen(std::string_view text, std::string* rawClosing, bool headerNameFirst = false,
+                            long long* depthChange = nullptr) {
   std::size_t i = 0;
   std::size_t literalEnd = 0;
+  long long depth = 0;
+  if (headerNameFirst && (text.starts_with('<') || text.starts_with('"'))) {
+    const std::size_t close = text.find(text[0] == '<' ? '>' : '"', 1);
+    if (close != std::string_view::npos) i = literalEnd = close + 1;
+  }
   auto next = [&]() -> int {
     while (i + 1 < text.size() && text[i] == '\\' && text[i + 1] == '\n') i += 2;
     return i < text.size() ? static_cast<unsigned char>(text[i++]) : -1;
@@ -247,6 +253,7 @@ LeftOpen whatTextLeavesOpen(std::string_view text, std::string* rawClosing) {
         const std::size_t close = text.find(closing, open + 1);
         if (close == std::string_view::npos) {
           *rawClosing = closing;
+          if (depthChange) *depthChange = depth;
           return LeftOpen::kRawString;
         }
         i = close + closing.size();
@@ -264,14 +271,18 @@ LeftOpen whatTextLeavesOpen(std::string_view text, std::string* rawClosing) {
       continue;
     }
     int d = next();
-    if (c == '/' && d == '/') return LeftOpen::kNothing;
+    if (c == '(' || c == '[') ++depth;
+    if (c == ')' || c == ']') --depth;
+    if (c == '/' && d == '/') break;
     if (c == '/' && d == '*') {
       // To the first "*/" whose "*" comes after the opening.
       int last = next();
       for (;;) {
-        if (last < 0) return LeftOpen::kBlockComment;
-        int now = next();
-        if (now < 0) return LeftOpen::kBlockComment;
+        int now = last < 0 ? -1 : next();
+        if (now < 0) {
+          if (depthChange) *depthChange = depth;
+          return LeftOpen::kBlockComment;
+        }
         if (last == '*' && now == '/') break;
         last = now;
       }
@@ -280,6 +291,7 @@ LeftOpen whatTextLeavesOpen(std::string_view text, std::string* rawClosing) {
     }
     c = d;
   }
+  if (depthChange) *depthChange = depth;
   return LeftOpen::kNothing;
 }
 
@@ -310,6 +322,39 @@ bool copyHeaderName(platform::TextInput& in, std::string& text, bool inDirective
   }
 }
 
+// Where C and C++ read a header name apart (C reads __has_include after a
+// literal as a name of its own, C++ as the literal's suffix), the rest of the
+// line, from the opening "<" or quote (taken), is copied as it stands, so that
+// either reading keeps its tokens; what C leaves open at its end, a block
+// comment or a raw string, goes on past the line end and is taken as well.
+// depth gets the brackets that C reads in it. False when the line end (not
+// taken) or the end of input ends it.
+bool copyLineOfAHeaderNameOnlyInC(platform::TextInput& in, std::string& text, int opener, bool inDirectiveLine,
+                                  long long& depth) {
+  const std::size_t start = text.size();
+  text += static_cast<char>(opener);
+  for (;;) {
+    int c = in.get();
+    if (in.atEnd()) return false;
+    if (c == '\n') {
+      in.unget(c);
+      break;
+    }
+    text += static_cast<char>(c);
+    if (c == '\\' && in.peek() == '\n') text += static_cast<char>(in.get());
+  }
+  std::string rawClosing;
+  long long change = 0;
+  const LeftOpen open = whatTextLeavesOpen(std::string_view(text).substr(start), &rawClosing, true, &change);
+  depth += change;
+  switch (open) {
+    case LeftOpen::kNothing: return false;
+    case LeftOpen::kBlockComment: return appendCommentBody(in, text);
+    case LeftOpen::kRawString: return copyRawBody(text, in, rawClosing, inDirectiveLine);
+  }
+  return false;
+}
+
 // Appends a quoted header name after its opening quote up to and including
 // the closing one; a backslash escapes nothing in it. False when the line
 // end (not taken) or the end of input cuts it short.
@@ -331,16 +376,17 @@ bool copyQuotedHeaderName(platform::TextInput& in, std::string& text) {
 // Whether a "<" that follows text in a group begins a header name: it stands
 // right inside the parenthesis of __has_include or __has_include_next (the
 // group's own one when the group follows such a word).
-bool headerNameHere(std::string_view text, bool groupFollowsHasInclude) {
+HeaderName headerNameHere(std::string_view text, HeaderName groupFollowsHasInclude) {
   std::size_t i = text.size();
   while (i > 0 && text[i - 1] == ' ') --i;
-  if (i == 0 || text[i - 1] != '(') return false;
+  if (i == 0 || text[i - 1] != '(') return HeaderName::kNone;
   if (--i == 0) return groupFollowsHasInclude;
   while (i > 0 && text[i - 1] == ' ') --i;
   std::size_t end = i;
   while (i > 0 && hasClass(static_cast<unsigned char>(text[i - 1]), kWordPart)) --i;
   std::string_view word = text.substr(i, end - i);
-  return word == "__has_include" || word == "__has_include_next";
+  if (word != "__has_include" && word != "__has_include_next") return HeaderName::kNone;
+  return i > 0 && (text[i - 1] == '\'' || text[i - 1] == '"') ? HeaderName::kOnlyInC : HeaderName::kBoth;
 }
 
 // Whether a "<" or quote that follows text on a directive line of a group,
@@ -525,6 +571,7 @@ void Scanner::noteToken(TokenKind kind, bool firstOnLine) {
   // evaluate it: outside directives and in #if and #elif lines.
   if (kind == TK_WORD) {
     afterHasInclude = isHasInclude(state.tokenText) && (directive == Directive::None || conditionLine);
+    hasIncludeOnlyInC = afterHasInclude && !state.tokenText.starts_with("__has_include");
   }
 }
 
@@ -650,6 +697,12 @@ TokenKind Scanner::scan() {
     if (hasClass(c, kQuote)) {
       afterOperator = false;
       state.tokenText.clear();
+      if (c == '"' && afterHasInclude && hasIncludeOnlyInC && directive != Directive::Include) {
+        long long depth = 0;
+        state.openLiteral = !copyLineOfAHeaderNameOnlyInC(in, state.tokenText, c, directive != Directive::None, depth);
+        state.openAtEnd = state.openLiteral && in.atEnd();
+        return TK_WORD;
+      }
       if (c == '"' && (directive == Directive::Include || afterHasInclude)) {
         // #include "name": a file name, in which a backslash escapes nothing.
         state.tokenText += '"';
@@ -666,7 +719,8 @@ TokenKind Scanner::scan() {
 
     if (c == '(' || c == '[') {
       const char opener = static_cast<char>(c);
-      scanGroup(std::string_view(&opener, 1), afterHasInclude);
+      scanGroup(std::string_view(&opener, 1),
+                !afterHasInclude ? HeaderName::kNone : hasIncludeOnlyInC ? HeaderName::kOnlyInC : HeaderName::kBoth);
       return TK_GROUP;
     }
 
@@ -708,6 +762,16 @@ TokenKind Scanner::scan() {
         // "<%" is "{" and "<:" is "[", except that C++ reads "<::" before
         // anything but ":" and ">" as "<" and "::".
         int d = peekPastSplices(splices);
+        if (d == '<') {
+          // "<<" is one token, so the "<" after it begins no digraph ("<<%" is
+          // "<<" and "%").
+          in.get();
+          text.assign(1, '<');
+          appendSplices(text, splices);
+          text += '<';
+          afterOperator = true;
+          return TK_OTHER;
+        }
         if (d == '%') {
           in.get();
           text.assign(1, '<');
@@ -729,7 +793,7 @@ TokenKind Scanner::scan() {
             std::string opener(1, '<');
             appendSplices(opener, splices);
             opener += ':';
-            scanGroup(opener, false);
+            scanGroup(opener, HeaderName::kNone);
             return TK_GROUP;
           }
           in.unget(':');
@@ -911,7 +975,7 @@ TokenKind Scanner::scanWord(int c) {
   return TK_WORD;
 }
 
-void Scanner::scanGroup(std::string_view opener, bool headerNameFirst) {
+void Scanner::scanGroup(std::string_view opener, HeaderName headerNameFirst) {
   afterOperator = false;
   std::string& text = state.tokenText;
   text.assign(opener);
@@ -938,9 +1002,20 @@ void Scanner::scanGroup(std::string_view opener, bool headerNameFirst) {
   // lines and outside directives.
   std::size_t directiveName = std::string::npos;
   auto hasIncludeNameHere = [&] {
-    if (!headerNameHere(text, headerNameFirst)) return false;
-    if (!directiveLine) return true;
-    return directiveName == std::string::npos ? conditionLine : conditionNameAt(text, directiveName);
+    const HeaderName here = headerNameHere(text, headerNameFirst);
+    if (here == HeaderName::kNone || !directiveLine) return here;
+    const bool evaluated = directiveName == std::string::npos ? conditionLine : conditionNameAt(text, directiveName);
+    return evaluated ? here : HeaderName::kNone;
+  };
+  // The rest of a line on which only C reads a header name is copied as it
+  // stands; nothing may follow it on its line.
+  auto copyLineOfHeaderNameOnlyInC = [&](int quoteOrAngle) {
+    if (!copyLineOfAHeaderNameOnlyInC(in, text, quoteOrAngle, directiveLine, depth)) {
+      keepLineEnd = true;
+      state.openAtEnd = in.atEnd();
+    }
+    if (depth <= 0) state.openLiteral = keepLineEnd;
+    afterOperator = false;
   };
   while (depth > 0) {
     if (lineStart == std::string::npos && !digraphs && takeGroupRun(text, depth)) break;
@@ -1012,7 +1087,12 @@ void Scanner::scanGroup(std::string_view opener, bool headerNameFirst) {
       lineStart = std::string::npos;
     }
 
-    if (c == '"' && (hasIncludeNameHere() || (directiveLine && directiveName != std::string::npos && includeNameAt(text, directiveName)))) {
+    if ((c == '"' || c == '<') && hasIncludeNameHere() == HeaderName::kOnlyInC) {
+      copyLineOfHeaderNameOnlyInC(c);
+      literalEnd = text.size();
+      continue;
+    }
+    if (c == '"' && (hasIncludeNameHere() != HeaderName::kNone || (directiveLine && directiveName != std::string::npos && includeNameAt(text, directiveName)))) {
       // __has_include("name"): a file name, in which a backslash escapes nothing.
       text += '"';
       if (!copyQuotedHeaderName(in, text)) {
@@ -1033,7 +1113,7 @@ void Scanner::scanGroup(std::string_view opener, bool headerNameFirst) {
     }
 
     if (c == '<') {
-      if (hasIncludeNameHere() || (directiveLine && directiveName != std::string::npos && includeNameAt(text, directiveName))) {
+      if (hasIncludeNameHere() != HeaderName::kNone || (directiveLine && directiveName != std::string::npos && includeNameAt(text, directiveName))) {
         text += '<';
         if (!copyHeaderName(in, text, directiveLine)) {
           keepLineEnd = true;
@@ -1042,8 +1122,11 @@ void Scanner::scanGroup(std::string_view opener, bool headerNameFirst) {
         afterOperator = false;
         continue;
       }
-      // "<:" is "[" (C++ reads "<::" before anything but ":" and ">" as "<" and "::").
-      if (digraphs && in.peek() == ':') {
+      // "<:" is "[" (C++ reads "<::" before anything but ":" and ">" as "<" and "::"),
+      // but not after the "<" of "<<".
+      if (digraphs && in.peek() == '<') {
+        text += static_cast<char>(in.get());
+      } else if (digraphs && in.peek() == ':') {
         in.get();
         bool digraph = true;
         if (in.peek() == ':') {
@@ -1138,6 +1221,13 @@ TokenKind Scanner::scanHeaderName() {
   // After #include the "<" begins a file name that runs to its ">" on the
   // same line. Without one, the rest of the line is copied as it stands.
   afterOperator = false;
+  state.tokenText.clear();
+  if (afterHasInclude && hasIncludeOnlyInC && directive != Directive::Include) {
+    long long depth = 0;
+    state.openLiteral = !copyLineOfAHeaderNameOnlyInC(in, state.tokenText, '<', directive != Directive::None, depth);
+    state.openAtEnd = state.openLiteral && in.atEnd();
+    return TK_OTHER;
+  }
   state.tokenText.assign(1, '<');
   if (!copyHeaderName(in, state.tokenText, directive != Directive::None)) {
     // Cut short by its line end, it holds the rest of its line as it stands:
