@@ -106,84 +106,6 @@ bool appendLineCommentBody(platform::TextInput& in, std::string& text) {
   }
 }
 
-// Whether text, read as C from its start, ends inside a block comment: its
-// literals end at their closing quotes (or at the end of text), "//" makes the
-// rest a comment. Backslash-newlines are passed over, as a compiler removes
-// them first.
-bool endsInBlockComment(std::string_view text) {
-  std::size_t i = 0;
-  auto next = [&]() -> int {
-    while (i + 1 < text.size() && text[i] == '\\' && text[i + 1] == '\n') i += 2;
-    return i < text.size() ? static_cast<unsigned char>(text[i++]) : -1;
-  };
-  int c = next();
-  while (c >= 0) {
-    if (c == '"' || c == '\'') {
-      const int quote = c;
-      for (c = next(); c >= 0 && c != quote; c = next())
-        if (c == '\\') next();
-      c = next();
-      continue;
-    }
-    int d = next();
-    if (c == '/' && d == '/') return false;
-    if (c == '/' && d == '*') {
-      // To the first "*/" whose "*" comes after the opening.
-      int last = next();
-      for (;;) {
-        if (last < 0) return true;
-        int now = next();
-        if (now < 0) return true;
-        if (last == '*' && now == '/') break;
-        last = now;
-      }
-      c = next();
-      continue;
-    }
-    c = d;
-  }
-  return false;
-}
-
-// Appends a header name after its "<" up to and including the ">": between
-// them stands a file name, in which "//" and "/*" begin no comment. False
-// when the line ends first; its line end is not taken. Without a ">", a
-// compiler reads the "<" alone and the rest of the line as tokens; when those
-// open a block comment, the comment goes on past the line end and is taken
-// as well (false when the end of input cuts it off).
-bool copyHeaderName(platform::TextInput& in, std::string& text) {
-  const std::size_t start = text.size();
-  for (;;) {
-    int c = in.get();
-    if (in.atEnd()) return false;
-    if (c == '\n') {
-      in.unget(c);
-      if (!endsInBlockComment(std::string_view(text).substr(start))) return false;
-      return appendCommentBody(in, text);
-    }
-    text += static_cast<char>(c);
-    if (c == '>') return true;
-    if (c == '\\' && in.peek() == '\n') text += static_cast<char>(in.get());
-  }
-}
-
-// Appends a quoted header name after its opening quote up to and including
-// the closing one; a backslash escapes nothing in it. False when the line
-// end (not taken) or the end of input cuts it short.
-bool copyQuotedHeaderName(platform::TextInput& in, std::string& text) {
-  for (;;) {
-    int c = in.get();
-    if (in.atEnd()) return false;
-    if (c == '\n') {
-      in.unget(c);
-      return false;
-    }
-    text += static_cast<char>(c);
-    if (c == '"') return true;
-    if (c == '\\' && in.peek() == '\n') text += static_cast<char>(in.get());
-  }
-}
-
 // The prefixes of a C++ raw string literal, R"d(...)d".
 bool isRawPrefix(std::string_view word) {
   return word == "R" || word == "LR" || word == "uR" || word == "UR" || word == "u8R";
@@ -199,8 +121,21 @@ bool isRawDelimiterChar(int c) {
 // The prefixes of the other literals: L"x", u8"x", u'x', U'x'.
 bool isStringPrefix(std::string_view word) { return word == "L" || word == "u" || word == "U" || word == "u8"; }
 
-// Whether the word characters at the end of text are a raw-string prefix.
-bool endsInRawPrefix(std::string_view text) { return isRawPrefix(trailingWord(text)); }
+// The name that a word (names, numbers and the dots between them) ends in,
+// which may be a literal's prefix: the part after its last ".", unless a
+// number takes that in (1.R is one number), and without the continuations
+// that may stand right after the ".".
+std::string_view lastName(std::string_view word) {
+  const std::size_t dot = word.rfind('.');
+  if (dot == std::string_view::npos) return word;
+  if (wordEndsInNumber(word)) return {};
+  std::string_view name = word.substr(dot + 1);
+  while (name.size() >= 2 && name[0] == '\\' && name[1] == '\n') name.remove_prefix(2);
+  return name;
+}
+
+// Whether the word characters at the end of text end in a raw-string prefix.
+bool endsInRawPrefix(std::string_view text) { return isRawPrefix(lastName(trailingWord(text))); }
 
 // The rest of a quoted literal after its opening quote; false when its line
 // end (not taken) or the end of input cut it short.
@@ -237,6 +172,8 @@ bool copyLiteralRest(std::string& text, platform::TextInput& in, int quote) {
   }
 }
 
+bool copyRawBody(std::string& text, platform::TextInput& in, const std::string& closing, bool inDirectiveLine);
+
 // A raw string literal, read from its opening quote: nothing inside it is an
 // escape, and it runs to ")delimiter" and a quote. Taken for an ordinary
 // literal, a quote or apostrophe inside it would unbalance the rest of the file.
@@ -262,7 +199,12 @@ bool copyRawLiteral(std::string& text, platform::TextInput& in, bool inDirective
   }
   text += delimiter;
   text += '(';
-  const std::string closing = ")" + delimiter + "\"";
+  return copyRawBody(text, in, ")" + delimiter + "\"", inDirectiveLine);
+}
+
+// A raw string's body after its "(", up to and including closing; false when
+// the end of input, or in a directive line the line's end, cuts it short.
+bool copyRawBody(std::string& text, platform::TextInput& in, const std::string& closing, bool inDirectiveLine) {
   const std::size_t bodyStart = text.size();
   for (;;) {
     int c = in.get();
@@ -278,33 +220,186 @@ bool copyRawLiteral(std::string& text, platform::TextInput& in, bool inDirective
   }
 }
 
+// What text, read as C from its start, leaves open at its end: a block
+// comment, or a raw string whose closing is then stored in *rawClosing. Its
+// literals end at their closing quotes (or at the end of text), "//" makes the
+// rest a comment. Backslash-newlines are passed over, as a compiler removes
+// them first, but not inside a raw string, which keeps them as they stand.
+enum class LeftOpen : std::uint8_t { kNothing, kBlockComment, kRawString };
+LeftOpen whatTextLeavesOpen(std::string_view text, std::string* rawClosing, bool headerNameFirst = false,
+                            long long* depthChange = nullptr) {
+  std::size_t i = 0;
+  std::size_t literalEnd = 0;
+  long long depth = 0;
+  if (headerNameFirst && (text.starts_with('<') || text.starts_with('"'))) {
+    const std::size_t close = text.find(text[0] == '<' ? '>' : '"', 1);
+    if (close != std::string_view::npos) i = literalEnd = close + 1;
+  }
+  auto next = [&]() -> int {
+    while (i + 1 < text.size() && text[i] == '\\' && text[i + 1] == '\n') i += 2;
+    return i < text.size() ? static_cast<unsigned char>(text[i++]) : -1;
+  };
+  int c = next();
+  while (c >= 0) {
+    if (c == '"' && endsInRawPrefix(text.substr(literalEnd, i - 1 - literalEnd))) {
+      // Read as a raw string wherever one language reads it so (C after a
+      // literal, ''R"(...)"): copied whole, the text keeps either reading.
+      std::size_t open = i;
+      while (open < text.size() && open - i < 16 && isRawDelimiterChar(static_cast<unsigned char>(text[open])) &&
+             text[open] != '(')
+        ++open;
+      if (open < text.size() && text[open] == '(') {
+        const std::string closing = ")" + std::string(text.substr(i, open - i)) + "\"";
+        const std::size_t close = text.find(closing, open + 1);
+        if (close == std::string_view::npos) {
+          *rawClosing = closing;
+          if (depthChange) *depthChange = depth;
+          return LeftOpen::kRawString;
+        }
+        i = close + closing.size();
+        literalEnd = i;
+        c = next();
+        continue;
+      }
+    }
+    if (c == '"' || c == '\'') {
+      const int quote = c;
+      for (c = next(); c >= 0 && c != quote; c = next())
+        if (c == '\\') next();
+      literalEnd = i;
+      c = next();
+      continue;
+    }
+    int d = next();
+    if (c == '(' || c == '[') ++depth;
+    if (c == ')' || c == ']') --depth;
+    if (c == '/' && d == '/') break;
+    if (c == '/' && d == '*') {
+      // To the first "*/" whose "*" comes after the opening.
+      int last = next();
+      for (;;) {
+        int now = last < 0 ? -1 : next();
+        if (now < 0) {
+          if (depthChange) *depthChange = depth;
+          return LeftOpen::kBlockComment;
+        }
+        if (last == '*' && now == '/') break;
+        last = now;
+      }
+      c = next();
+      continue;
+    }
+    c = d;
+  }
+  if (depthChange) *depthChange = depth;
+  return LeftOpen::kNothing;
+}
+
+// Appends a header name after its "<" up to and including the ">": between
+// them stands a file name, in which "//" and "/*" begin no comment. False
+// when the line ends first; its line end is not taken. Without a ">", a
+// compiler reads the "<" alone and the rest of the line as tokens; when those
+// open a block comment or a raw string, it goes on past the line end and is
+// taken as well (false when the end of input cuts it off, or, in a directive
+// line, the line end the raw string).
+bool copyHeaderName(platform::TextInput& in, std::string& text, bool inDirectiveLine) {
+  const std::size_t start = text.size();
+  for (;;) {
+    int c = in.get();
+    if (in.atEnd()) return false;
+    if (c == '\n') {
+      in.unget(c);
+      std::string rawClosing;
+      switch (whatTextLeavesOpen(std::string_view(text).substr(start), &rawClosing)) {
+        case LeftOpen::kNothing: return false;
+        case LeftOpen::kBlockComment: return appendCommentBody(in, text);
+        case LeftOpen::kRawString: return copyRawBody(text, in, rawClosing, inDirectiveLine);
+      }
+    }
+    text += static_cast<char>(c);
+    if (c == '>') return true;
+    if (c == '\\' && in.peek() == '\n') text += static_cast<char>(in.get());
+  }
+}
+
+// Where C and C++ read a header name apart (C reads __has_include after a
+// literal as a name of its own, C++ as the literal's suffix), the rest of the
+// line, from the opening "<" or quote (taken), is copied as it stands, so that
+// either reading keeps its tokens; what C leaves open at its end, a block
+// comment or a raw string, goes on past the line end and is taken as well.
+// depth gets the brackets that C reads in it. False when the line end (not
+// taken) or the end of input ends it.
+bool copyLineOfAHeaderNameOnlyInC(platform::TextInput& in, std::string& text, int opener, bool inDirectiveLine,
+                                  long long& depth) {
+  const std::size_t start = text.size();
+  text += static_cast<char>(opener);
+  for (;;) {
+    int c = in.get();
+    if (in.atEnd()) return false;
+    if (c == '\n') {
+      in.unget(c);
+      break;
+    }
+    text += static_cast<char>(c);
+    if (c == '\\' && in.peek() == '\n') text += static_cast<char>(in.get());
+  }
+  std::string rawClosing;
+  long long change = 0;
+  const LeftOpen open = whatTextLeavesOpen(std::string_view(text).substr(start), &rawClosing, true, &change);
+  depth += change;
+  switch (open) {
+    case LeftOpen::kNothing: return false;
+    case LeftOpen::kBlockComment: return appendCommentBody(in, text);
+    case LeftOpen::kRawString: return copyRawBody(text, in, rawClosing, inDirectiveLine);
+  }
+  return false;
+}
+
+// Appends a quoted header name after its opening quote up to and including
+// the closing one; a backslash escapes nothing in it. False when the line
+// end (not taken) or the end of input cuts it short.
+bool copyQuotedHeaderName(platform::TextInput& in, std::string& text) {
+  for (;;) {
+    int c = in.get();
+    if (in.atEnd()) return false;
+    if (c == '\n') {
+      in.unget(c);
+      return false;
+    }
+    text += static_cast<char>(c);
+    if (c == '"') return true;
+    if (c == '\\' && in.peek() == '\n') text += static_cast<char>(in.get());
+  }
+}
+
+
 // Whether a "<" that follows text in a group begins a header name: it stands
 // right inside the parenthesis of __has_include or __has_include_next (the
 // group's own one when the group follows such a word).
-bool headerNameHere(std::string_view text, bool groupFollowsHasInclude) {
+HeaderName headerNameHere(std::string_view text, HeaderName groupFollowsHasInclude) {
   std::size_t i = text.size();
   while (i > 0 && text[i - 1] == ' ') --i;
-  if (i == 0 || text[i - 1] != '(') return false;
+  if (i == 0 || text[i - 1] != '(') return HeaderName::kNone;
   if (--i == 0) return groupFollowsHasInclude;
   while (i > 0 && text[i - 1] == ' ') --i;
   std::size_t end = i;
   while (i > 0 && hasClass(static_cast<unsigned char>(text[i - 1]), kWordPart)) --i;
   std::string_view word = text.substr(i, end - i);
-  return word == "__has_include" || word == "__has_include_next";
+  if (word != "__has_include" && word != "__has_include_next") return HeaderName::kNone;
+  return i > 0 && (text[i - 1] == '\'' || text[i - 1] == '"') ? HeaderName::kOnlyInC : HeaderName::kBoth;
 }
 
-// Whether a "<" or quote that follows text on a directive line of a group
-// begins a header name: it comes right after "#include", "#include_next" or
-// "#import".
-bool includeNameHere(std::string_view text) {
-  std::size_t i = text.size();
-  while (i > 0 && text[i - 1] == ' ') --i;
-  const std::size_t end = i;
-  while (i > 0 && hasClass(static_cast<unsigned char>(text[i - 1]), kWordPart)) --i;
-  std::string_view word = text.substr(i, end - i);
-  if (word != "include" && word != "include_next" && word != "import") return false;
-  while (i > 0 && text[i - 1] == ' ') --i;
-  return (i > 0 && text[i - 1] == '#') || (i > 1 && text[i - 1] == ':' && text[i - 2] == '%');
+// Whether a "<" or quote that follows text on a directive line of a group,
+// whose name begins at text[at], begins a header name: the name is include,
+// include_next or import, and only blanks follow it.
+bool includeNameAt(std::string_view text, std::size_t at) {
+  while (at < text.size() && text[at] == ' ') ++at;
+  std::size_t end = at;
+  while (end < text.size() && hasClass(static_cast<unsigned char>(text[end]), kWordPart)) ++end;
+  std::string_view name = text.substr(at, end - at);
+  if (name != "include" && name != "include_next" && name != "import") return false;
+  while (end < text.size() && text[end] == ' ') ++end;
+  return end == text.size();
 }
 
 // Whether the directive name that begins at text[at] (after blanks) is if or elif.
@@ -337,6 +432,21 @@ int Scanner::peekPastSplicesSlow(int& n) {
     in.unget(c);
     return c;
   }
+}
+
+bool Scanner::opensDirective(int c) {
+  // "#" or "%:", but not "##" or "%:%:", which open none.
+  if (c == '#') return in.peek() != '#';
+  if (c != '%' || in.peek() != ':') return false;
+  in.get();
+  bool opens = true;
+  if (in.peek() == '%') {
+    in.get();
+    opens = in.peek() != ':';
+    in.unget('%');
+  }
+  in.unget(':');
+  return opens;
 }
 
 bool Scanner::takeBlanksBeforeLineEnd(std::string& text) {
@@ -461,6 +571,7 @@ void Scanner::noteToken(TokenKind kind, bool firstOnLine) {
   // evaluate it: outside directives and in #if and #elif lines.
   if (kind == TK_WORD) {
     afterHasInclude = isHasInclude(state.tokenText) && (directive == Directive::None || conditionLine);
+    hasIncludeOnlyInC = afterHasInclude && !state.tokenText.starts_with("__has_include");
   }
 }
 
@@ -527,7 +638,7 @@ TokenKind Scanner::scanOwedContinuation() {
     state.tokenText.assign(1, '\\');
     // The continuations still owed, this one's line end included, count
     // toward the look as they would if this one had not been taken.
-    state.hashMayFollow = hashMayFollow(false, 1 + 2 * static_cast<std::size_t>(owedSplices - 1));
+    state.hashMayFollow = !lineClean && hashMayFollow(false, 1 + 2 * static_cast<std::size_t>(owedSplices - 1));
     return TK_OTHER;
   }
   owedLineEnd = false;
@@ -586,6 +697,12 @@ TokenKind Scanner::scan() {
     if (hasClass(c, kQuote)) {
       afterOperator = false;
       state.tokenText.clear();
+      if (c == '"' && afterHasInclude && hasIncludeOnlyInC && directive != Directive::Include) {
+        long long depth = 0;
+        state.openLiteral = !copyLineOfAHeaderNameOnlyInC(in, state.tokenText, c, directive != Directive::None, depth);
+        state.openAtEnd = state.openLiteral && in.atEnd();
+        return TK_WORD;
+      }
       if (c == '"' && (directive == Directive::Include || afterHasInclude)) {
         // #include "name": a file name, in which a backslash escapes nothing.
         state.tokenText += '"';
@@ -602,7 +719,8 @@ TokenKind Scanner::scan() {
 
     if (c == '(' || c == '[') {
       const char opener = static_cast<char>(c);
-      scanGroup(std::string_view(&opener, 1), afterHasInclude);
+      scanGroup(std::string_view(&opener, 1),
+                !afterHasInclude ? HeaderName::kNone : hasIncludeOnlyInC ? HeaderName::kOnlyInC : HeaderName::kBoth);
       return TK_GROUP;
     }
 
@@ -614,9 +732,9 @@ TokenKind Scanner::scan() {
         if (d == 'u' || d == 'U') return scanWord(c);  // a universal character name begins a name
         if (d == '\n') {
           continuing = true;
-          state.hashMayFollow = hashMayFollow(true);
+          state.hashMayFollow = !lineClean && hashMayFollow(true);
         } else if (hasClass(d, kLineSpace) && (text.clear(), takeBlanksBeforeLineEnd(text))) {
-          state.hashMayFollow = hashMayFollow(true);
+          state.hashMayFollow = !lineClean && hashMayFollow(true);
           afterOperator = true;
           return TK_OTHER;
         }
@@ -644,6 +762,16 @@ TokenKind Scanner::scan() {
         // "<%" is "{" and "<:" is "[", except that C++ reads "<::" before
         // anything but ":" and ">" as "<" and "::".
         int d = peekPastSplices(splices);
+        if (d == '<') {
+          // "<<" is one token, so the "<" after it begins no digraph ("<<%" is
+          // "<<" and "%").
+          in.get();
+          text.assign(1, '<');
+          appendSplices(text, splices);
+          text += '<';
+          afterOperator = true;
+          return TK_OTHER;
+        }
         if (d == '%') {
           in.get();
           text.assign(1, '<');
@@ -665,7 +793,7 @@ TokenKind Scanner::scan() {
             std::string opener(1, '<');
             appendSplices(opener, splices);
             opener += ':';
-            scanGroup(opener, false);
+            scanGroup(opener, HeaderName::kNone);
             return TK_GROUP;
           }
           in.unget(':');
@@ -815,7 +943,7 @@ TokenKind Scanner::scanWord(int c) {
     // A name or number goes on across the lines that backslashes join.
     int splices = 0;
     int next = peekPastSplices(splices);
-    if (next == '"' && isRawPrefix(text)) {
+    if (next == '"' && isRawPrefix(lastName(text))) {
       // R"(...)" is one literal with its prefix.
       appendSplices(text, splices);
       state.openLiteral = !copyRawLiteral(text, in, directive != Directive::None);
@@ -823,7 +951,7 @@ TokenKind Scanner::scanWord(int c) {
       state.openAtEnd = state.openLiteral && in.atEnd();
       break;
     }
-    if ((next == '"' || next == '\'') && isStringPrefix(text)) {
+    if ((next == '"' || next == '\'') && isStringPrefix(lastName(text))) {
       // So is L"x" or u8'a': nothing may come between a prefix and its literal.
       appendSplices(text, splices);
       state.openLiteral = !copyLiteral(text, in);
@@ -847,7 +975,7 @@ TokenKind Scanner::scanWord(int c) {
   return TK_WORD;
 }
 
-void Scanner::scanGroup(std::string_view opener, bool headerNameFirst) {
+void Scanner::scanGroup(std::string_view opener, HeaderName headerNameFirst) {
   afterOperator = false;
   std::string& text = state.tokenText;
   text.assign(opener);
@@ -874,9 +1002,20 @@ void Scanner::scanGroup(std::string_view opener, bool headerNameFirst) {
   // lines and outside directives.
   std::size_t directiveName = std::string::npos;
   auto hasIncludeNameHere = [&] {
-    if (!headerNameHere(text, headerNameFirst)) return false;
-    if (!directiveLine) return true;
-    return directiveName == std::string::npos ? conditionLine : conditionNameAt(text, directiveName);
+    const HeaderName here = headerNameHere(text, headerNameFirst);
+    if (here == HeaderName::kNone || !directiveLine) return here;
+    const bool evaluated = directiveName == std::string::npos ? conditionLine : conditionNameAt(text, directiveName);
+    return evaluated ? here : HeaderName::kNone;
+  };
+  // The rest of a line on which only C reads a header name is copied as it
+  // stands; nothing may follow it on its line.
+  auto copyLineOfHeaderNameOnlyInC = [&](int quoteOrAngle) {
+    if (!copyLineOfAHeaderNameOnlyInC(in, text, quoteOrAngle, directiveLine, depth)) {
+      keepLineEnd = true;
+      state.openAtEnd = in.atEnd();
+    }
+    if (depth <= 0) state.openLiteral = keepLineEnd;
+    afterOperator = false;
   };
   while (depth > 0) {
     if (lineStart == std::string::npos && !digraphs && takeGroupRun(text, depth)) break;
@@ -940,7 +1079,7 @@ void Scanner::scanGroup(std::string_view opener, bool headerNameFirst) {
     }
 
     if (lineStart != std::string::npos) {
-      if (c == '#' || (c == '%' && in.peek() == ':')) {
+      if (opensDirective(c)) {
         text[lineStart] = '\n';
         directiveLine = true;
         directiveName = text.size() + (c == '#' ? 1 : 2);
@@ -948,7 +1087,12 @@ void Scanner::scanGroup(std::string_view opener, bool headerNameFirst) {
       lineStart = std::string::npos;
     }
 
-    if (c == '"' && (hasIncludeNameHere() || (directiveLine && includeNameHere(text)))) {
+    if ((c == '"' || c == '<') && hasIncludeNameHere() == HeaderName::kOnlyInC) {
+      copyLineOfHeaderNameOnlyInC(c);
+      literalEnd = text.size();
+      continue;
+    }
+    if (c == '"' && (hasIncludeNameHere() != HeaderName::kNone || (directiveLine && directiveName != std::string::npos && includeNameAt(text, directiveName)))) {
       // __has_include("name"): a file name, in which a backslash escapes nothing.
       text += '"';
       if (!copyQuotedHeaderName(in, text)) {
@@ -969,17 +1113,20 @@ void Scanner::scanGroup(std::string_view opener, bool headerNameFirst) {
     }
 
     if (c == '<') {
-      if (hasIncludeNameHere() || (directiveLine && includeNameHere(text))) {
+      if (hasIncludeNameHere() != HeaderName::kNone || (directiveLine && directiveName != std::string::npos && includeNameAt(text, directiveName))) {
         text += '<';
-        if (!copyHeaderName(in, text)) {
+        if (!copyHeaderName(in, text, directiveLine)) {
           keepLineEnd = true;
           state.openAtEnd = in.atEnd();
         }
         afterOperator = false;
         continue;
       }
-      // "<:" is "[" (C++ reads "<::" before anything but ":" and ">" as "<" and "::").
-      if (digraphs && in.peek() == ':') {
+      // "<:" is "[" (C++ reads "<::" before anything but ":" and ">" as "<" and "::"),
+      // but not after the "<" of "<<".
+      if (digraphs && in.peek() == '<') {
+        text += static_cast<char>(in.get());
+      } else if (digraphs && in.peek() == ':') {
         in.get();
         bool digraph = true;
         if (in.peek() == ':') {
@@ -1074,8 +1221,15 @@ TokenKind Scanner::scanHeaderName() {
   // After #include the "<" begins a file name that runs to its ">" on the
   // same line. Without one, the rest of the line is copied as it stands.
   afterOperator = false;
+  state.tokenText.clear();
+  if (afterHasInclude && hasIncludeOnlyInC && directive != Directive::Include) {
+    long long depth = 0;
+    state.openLiteral = !copyLineOfAHeaderNameOnlyInC(in, state.tokenText, '<', directive != Directive::None, depth);
+    state.openAtEnd = state.openLiteral && in.atEnd();
+    return TK_OTHER;
+  }
   state.tokenText.assign(1, '<');
-  if (!copyHeaderName(in, state.tokenText)) {
+  if (!copyHeaderName(in, state.tokenText, directive != Directive::None)) {
     // Cut short by its line end, it holds the rest of its line as it stands:
     // nothing may be written after it there.
     state.openLiteral = true;

@@ -9,6 +9,11 @@
 
 namespace kivra {
 
+/// Whether a "<" or quote that comes next may begin a header name: not at
+/// all, for C and C++ alike, or only for C, which reads __has_include right
+/// after a literal as a name of its own where C++ reads the literal's suffix.
+enum class HeaderName : std::uint8_t { kNone, kBoth, kOnlyInC };
+
 /// Turns the source into words, literals, whole bracketed groups, delimiters,
 /// line ends and comments. It is no full lexer: a bracketed group is returned
 /// as one token, so that the layout engine never breaks a line inside it.
@@ -65,7 +70,7 @@ class Scanner {
   /// Whether a byte that is no word character still goes on with the word.
   bool wordGoesOn(int next, const std::string& word, bool number);
   static bool mayGoOnWord(int c) { return c == '\\' || c == '\'' || c == '+' || c == '-'; }
-  void scanGroup(std::string_view opener, bool headerNameFirst);
+  void scanGroup(std::string_view opener, HeaderName headerNameFirst);
   /// Takes the bytes of a group that need no rule; true when it closed the group.
   bool takeGroupRun(std::string& text, long long& depth);
   /// Appends the name that follows a literal directly, its C++ suffix.
@@ -108,6 +113,9 @@ class Scanner {
   /// line end follows them (not taken), appends the backslash and the blanks
   /// to text; otherwise gives one blank back and leaves text as it was.
   bool takeBlanksBeforeLineEnd(std::string& text);
+  /// After c (taken) at the start of a line in a group: whether it opens a
+  /// directive line.
+  bool opensDirective(int c);
   /// After a backslash that a line end follows (with blanks between or not):
   /// whether a "#" that opens no directive may come next on the line that
   /// the backslash continues (for gcc and clang, also after blanks). Takes
@@ -130,6 +138,7 @@ class Scanner {
   bool owedLineEnd = false;
   Directive directive = Directive::None;
   bool afterHasInclude = false;  // the last token was __has_include or __has_include_next
+  bool hasIncludeOnlyInC = false;  // ... as the suffix of a literal, which only C reads so
   bool conditionLine = false;    // in an #if or #elif line, where __has_include takes a header name
 };
 
