@@ -60,6 +60,8 @@ TEST(CompileSafety, HeaderNames) {
        "x=''__has_include(\"a'\")  +  1; y  =  2;\nf(''__has_include(<'>''''\n));\nint z;\n"},
       {"... and the brackets C reads on it count", "f(''__has_include(<a  b>) +  1);  x  =  1;\nint  z;\n",
        "f(''__has_include(<a  b>) +  1);  x  =  1;\nint z;\n"},
+      {"__has_include after a member's dot, its < alone on its line", "x = o.__has_include(<\n>  b);\nf(o.__has_include(<\n>));\n",
+       "x=o.__has_include(<\n> b);\nf(o.__has_include(<\n>));\n"},
       {"a quoted name after #include holds no escapes", "#include \"a\\\" b\"  c\nint  y;\n",
        "#include \"a\\\" b\"  c\nint y;\n"},
       {"only the directive's own name is #include", "f(a,\n# x #include <a  b>\nb);\n", "f(a,\n# x #include <a b>\nb);\n"},

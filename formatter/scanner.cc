@@ -384,9 +384,10 @@ HeaderName headerNameHere(std::string_view text, HeaderName groupFollowsHasInclu
   while (i > 0 && text[i - 1] == ' ') --i;
   std::size_t end = i;
   while (i > 0 && hasClass(static_cast<unsigned char>(text[i - 1]), kWordPart)) --i;
-  std::string_view word = text.substr(i, end - i);
+  std::string_view word = lastName(text.substr(i, end - i));
   if (word != "__has_include" && word != "__has_include_next") return HeaderName::kNone;
-  return i > 0 && (text[i - 1] == '\'' || text[i - 1] == '"') ? HeaderName::kOnlyInC : HeaderName::kBoth;
+  return i > 0 && (text[i - 1] == '\'' || text[i - 1] == '"') && word.size() == end - i ? HeaderName::kOnlyInC
+                                                                                      : HeaderName::kBoth;
 }
 
 // Whether a "<" or quote that follows text on a directive line of a group,
@@ -570,20 +571,23 @@ void Scanner::noteToken(TokenKind kind, bool firstOnLine) {
   // Compilers read __has_include's operand as a header name where they
   // evaluate it: outside directives and in #if and #elif lines.
   if (kind == TK_WORD) {
-    afterHasInclude = isHasInclude(state.tokenText) && (directive == Directive::None || conditionLine);
-    hasIncludeOnlyInC = afterHasInclude && !state.tokenText.starts_with("__has_include");
+    const HeaderName operand = hasIncludeIn(state.tokenText);
+    afterHasInclude = operand != HeaderName::kNone && (directive == Directive::None || conditionLine);
+    hasIncludeOnlyInC = operand == HeaderName::kOnlyInC;
   }
 }
 
-bool Scanner::isHasInclude(std::string_view word) {
+HeaderName Scanner::hasIncludeIn(std::string_view word) {
+  // After a member's dot the name is one of its own (a.__has_include).
+  word = lastName(word);
   for (std::string_view name : {std::string_view("__has_include"), std::string_view("__has_include_next")}) {
-    if (word == name) return true;
+    if (word == name) return HeaderName::kBoth;
     if (word.size() > name.size() && word.ends_with(name)) {
       const char before = word[word.size() - name.size() - 1];
-      if (before == '"' || before == '\'') return true;
+      if (before == '"' || before == '\'') return HeaderName::kOnlyInC;
     }
   }
-  return false;
+  return HeaderName::kNone;
 }
 
 void Scanner::trackDirective(TokenKind kind, bool firstOnLine) {

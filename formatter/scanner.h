@@ -60,9 +60,10 @@ class Scanner {
   static bool mayBeHasInclude(const std::string& word) {
     return word.size() >= 13 && (word.back() == 'e' || word.back() == 't');
   }
-  /// Whether a word is __has_include or __has_include_next, also as the
-  /// suffix of a literal, which C reads as a name of its own ('x'__has_include).
-  static bool isHasInclude(std::string_view word);
+  /// Whether a word is __has_include or __has_include_next, also after a
+  /// member's dot, or as the suffix of a literal, which only C reads as a
+  /// name of its own ('x'__has_include).
+  static HeaderName hasIncludeIn(std::string_view word);
   TokenKind scanOwedContinuation();
   TokenKind scanLineComment(std::string_view opener);
   void scanBlockComment(std::string_view opener);
