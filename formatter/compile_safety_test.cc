@@ -55,6 +55,13 @@ TEST(CompileSafety, HeaderNames) {
        "#if __has_include(\"a\\\"b\") && X\n#endif\n"},
       {"C: __has_include after a literal is a name of its own", "''__has_include(\"\\\"\"'' c\n  d);\n",
        "''__has_include(\"\\\"\"'' c\nd);\n"},
+      {"C: after a literal, __has_include's line stays as it stands, C++ reads no header name there",
+       "x = ''__has_include(\"a'\")  +  1; y  =  2;\nf(''__has_include(<'>''''\n  )); int  z;\n",
+       "x=''__has_include(\"a'\")  +  1; y  =  2;\nf(''__has_include(<'>''''\n));\nint z;\n"},
+      {"... and the brackets C reads on it count", "f(''__has_include(<a  b>) +  1);  x  =  1;\nint  z;\n",
+       "f(''__has_include(<a  b>) +  1);  x  =  1;\nint z;\n"},
+      {"__has_include after a member's dot, its < alone on its line", "x = o.__has_include(<\n>  b);\nf(o.__has_include(<\n>));\n",
+       "x=o.__has_include(<\n> b);\nf(o.__has_include(<\n>));\n"},
       {"a quoted name after #include holds no escapes", "#include \"a\\\" b\"  c\nint  y;\n",
        "#include \"a\\\" b\"  c\nint y;\n"},
       {"only the directive's own name is #include", "f(a,\n# x #include <a  b>\nb);\n", "f(a,\n# x #include <a b>\nb);\n"},
@@ -64,6 +71,12 @@ TEST(CompileSafety, HeaderNames) {
        "x=__has_include< a  b >+__has_include\n(<c  d>);\n"},
       {"no header name after __has_include in other directives", "#define H __has_include(</*>\n*/\n)\nint  x;\n",
        "#define H __has_include(</*>\n*/\n)\nint x;\n"},
+      {"no '>' on the line: a raw string in the rest goes on past it", "x = __has_include(<a R\"(\nb  c)\"  :  d);\n",
+       "x=__has_include(<a R\"(\nb  c)\" : d);\n"},
+      {"... also after a literal, where C reads one", "x = __has_include <a ''R\"(\nb  c)\";  y  =  1;\n",
+       "x=__has_include<a ''R\"(\nb  c)\";\ny=1;\n"},
+      {"... but not past the end of a directive line", "#if __has_include(<a R\"(\nb  c)\")\n#endif\n",
+       "#if __has_include(<a R\"(\nb c)\")\n#endif\n"},
       {"__has_include_next in brackets, with -e", "#if (__has_include_next( <a=b//c.h> ) || Y)\n#endif\n",
        "#if (__has_include_next( <a=b//c.h> ) || Y)\n#endif\n", kSpaceAssign},
   });
@@ -94,6 +107,8 @@ TEST(CompileSafety, Digraphs) {
       {"<% %> under style 2", "int f(void)\n<%\nif (a) <% b; %>\n%>\n", "int f(void)<%\n\tif (a)<%\n\t\tb;\n\t%>\n%>\n",
        kStyle2},
       {"C++: <::: is <: and ::", "int n = a<:::b:>;\n", "int n=a<:::b:>;\n"},
+      {"<<% is << and %, <<<% is << and <%", "x = a <<% b;\ny = a <<<% c %>\n", "x=a<<%b;\ny=a<<\n<%\n\tc\n%>\n"},
+      {"<<: is << and :, also in a group that <: opens", "y = a<:b <<:c:>;\nx = a <<:b;\n", "y=a<:b <<:c:>;\nx=a<<:\nb;\n"},
   });
 }
 

@@ -109,84 +109,6 @@ bool appendLineCommentBody(platform::TextInput& in, std::string& text) {
   }
 }
 
-// Whether text, read as C from its start, ends inside a block comment: its
-// literals end at their closing quotes (or at the end of text), "//" makes the
-// rest a comment. Backslash-newlines are passed over, as a compiler removes
-// them first.
-bool endsInBlockComment(std::string_view text) {
-  std::size_t i = 0;
-  auto next = [&]() -> int {
-    while (i + 1 < text.size() && text[i] == '\\' && text[i + 1] == '\n') i += 2;
-    return i < text.size() ? static_cast<unsigned char>(text[i++]) : -1;
-  };
-  int c = next();
-  while (c >= 0) {
-    if (c == '"' || c == '\'') {
-      const int quote = c;
-      for (c = next(); c >= 0 && c != quote; c = next())
-        if (c == '\\') next();
-      c = next();
-      continue;
-    }
-    int d = next();
-    if (c == '/' && d == '/') return false;
-    if (c == '/' && d == '*') {
-      // To the first "*/" whose "*" comes after the opening.
-      int last = next();
-      for (;;) {
-        if (last < 0) return true;
-        int now = next();
-        if (now < 0) return true;
-        if (last == '*' && now == '/') break;
-        last = now;
-      }
-      c = next();
-      continue;
-    }
-    c = d;
-  }
-  return false;
-}
-
-// Appends a header name after its "<" up to and including the ">": between
-// them stands a file name, in which "//" and "/*" begin no comment. False
-// when the line ends first; its line end is not taken. Without a ">", a
-// compiler reads the "<" alone and the rest of the line as tokens; when those
-// open a block comment, the comment goes on past the line end and is taken
-// as well (false when the end of input cuts it off).
-bool copyHeaderName(platform::TextInput& in, std::string& text) {
-  const std::size_t start = text.size();
-  for (;;) {
-    int c = in.get();
-    if (in.atEnd()) return false;
-    if (c == '\n') {
-      in.unget(c);
-      if (!endsInBlockComment(std::string_view(text).substr(start))) return false;
-      return appendCommentBody(in, text);
-    }
-    text += static_cast<char>(c);
-    if (c == '>') return true;
-    if (c == '\\' && in.peek() == '\n') text += static_cast<char>(in.get());
-  }
-}
-
-// Appends a quoted header name after its opening quote up to and including
-// the closing one; a backslash escapes nothing in it. False when the line
-// end (not taken) or the end of input cuts it short.
-bool copyQuotedHeaderName(platform::TextInput& in, std::string& text) {
-  for (;;) {
-    int c = in.get();
-    if (in.atEnd()) return false;
-    if (c == '\n') {
-      in.unget(c);
-      return false;
-    }
-    text += static_cast<char>(c);
-    if (c == '"') return true;
-    if (c == '\\' && in.peek() == '\n') text += static_cast<char>(in.get());
-  }
-}
-
 // The prefixes of a C++ raw string literal, R"d(...)d".
 bool isRawPrefix(std::string_view word) {
   return word == "R" || word == "LR" || word == "uR" || word == "UR" || word == "u8R";
@@ -250,6 +172,8 @@ bool copyLiteralRest(std::string& text, platform::TextInput& in, int quote, Scan
   }
 }
 
+bool copyRawBody(std::string& text, platform::TextInput& in, const std::string& closing, bool inDirectiveLine);
+
 // A raw string literal, read from its opening quote: nothing inside it is an
 // escape, and it runs to ")delimiter" and a quote. Taken for an ordinary
 // literal, a quote or apostrophe inside it would unbalance the rest of the file.
@@ -275,7 +199,12 @@ bool copyRawLiteral(std::string& text, platform::TextInput& in, bool inDirective
   }
   text += delimiter;
   text += '(';
-  const std::string closing = ")" + delimiter + "\"";
+  return copyRawBody(text, in, ")" + delimiter + "\"", inDirectiveLine);
+}
+
+// A raw string's body after its "(", up to and including closing; false when
+// the end of input, or in a directive line the line's end, cuts it short.
+bool copyRawBody(std::string& text, platform::TextInput& in, const std::string& closing, bool inDirectiveLine) {
   const std::size_t bodyStart = text.size();
   for (;;) {
     int c = in.get();
@@ -291,19 +220,174 @@ bool copyRawLiteral(std::string& text, platform::TextInput& in, bool inDirective
   }
 }
 
+// What text, read as C from its start, leaves open at its end: a block
+// comment, or a raw string whose closing is then stored in *rawClosing. Its
+// literals end at their closing quotes (or at the end of text), "//" makes the
+// rest a comment. Backslash-newlines are passed over, as a compiler removes
+// them first, but not inside a raw string, which keeps them as they stand.
+enum class LeftOpen : std::uint8_t { kNothing, kBlockComment, kRawString };
+LeftOpen whatTextLeavesOpen(std::string_view text, std::string* rawClosing, bool headerNameFirst = false,
+                            long long* depthChange = nullptr) {
+  std::size_t i = 0;
+  std::size_t literalEnd = 0;
+  long long depth = 0;
+  if (headerNameFirst && (text.starts_with('<') || text.starts_with('"'))) {
+    const std::size_t close = text.find(text[0] == '<' ? '>' : '"', 1);
+    if (close != std::string_view::npos) i = literalEnd = close + 1;
+  }
+  auto next = [&]() -> int {
+    while (i + 1 < text.size() && text[i] == '\\' && text[i + 1] == '\n') i += 2;
+    return i < text.size() ? static_cast<unsigned char>(text[i++]) : -1;
+  };
+  int c = next();
+  while (c >= 0) {
+    if (c == '"' && endsInRawPrefix(text.substr(literalEnd, i - 1 - literalEnd))) {
+      // Read as a raw string wherever one language reads it so (C after a
+      // literal, ''R"(...)"): copied whole, the text keeps either reading.
+      std::size_t open = i;
+      while (open < text.size() && open - i < 16 && isRawDelimiterChar(static_cast<unsigned char>(text[open])) &&
+             text[open] != '(')
+        ++open;
+      if (open < text.size() && text[open] == '(') {
+        const std::string closing = ")" + std::string(text.substr(i, open - i)) + "\"";
+        const std::size_t close = text.find(closing, open + 1);
+        if (close == std::string_view::npos) {
+          *rawClosing = closing;
+          if (depthChange) *depthChange = depth;
+          return LeftOpen::kRawString;
+        }
+        i = close + closing.size();
+        literalEnd = i;
+        c = next();
+        continue;
+      }
+    }
+    if (c == '"' || c == '\'') {
+      const int quote = c;
+      for (c = next(); c >= 0 && c != quote; c = next())
+        if (c == '\\') next();
+      literalEnd = i;
+      c = next();
+      continue;
+    }
+    int d = next();
+    if (c == '(' || c == '[') ++depth;
+    if (c == ')' || c == ']') --depth;
+    if (c == '/' && d == '/') break;
+    if (c == '/' && d == '*') {
+      // To the first "*/" whose "*" comes after the opening.
+      int last = next();
+      for (;;) {
+        int now = last < 0 ? -1 : next();
+        if (now < 0) {
+          if (depthChange) *depthChange = depth;
+          return LeftOpen::kBlockComment;
+        }
+        if (last == '*' && now == '/') break;
+        last = now;
+      }
+      c = next();
+      continue;
+    }
+    c = d;
+  }
+  if (depthChange) *depthChange = depth;
+  return LeftOpen::kNothing;
+}
+
+// Appends a header name after its "<" up to and including the ">": between
+// them stands a file name, in which "//" and "/*" begin no comment. False
+// when the line ends first; its line end is not taken. Without a ">", a
+// compiler reads the "<" alone and the rest of the line as tokens; when those
+// open a block comment or a raw string, it goes on past the line end and is
+// taken as well (false when the end of input cuts it off, or, in a directive
+// line, the line end the raw string).
+bool copyHeaderName(platform::TextInput& in, std::string& text, bool inDirectiveLine) {
+  const std::size_t start = text.size();
+  for (;;) {
+    int c = in.get();
+    if (in.atEnd()) return false;
+    if (c == '\n') {
+      in.unget(c);
+      std::string rawClosing;
+      switch (whatTextLeavesOpen(std::string_view(text).substr(start), &rawClosing)) {
+        case LeftOpen::kNothing: return false;
+        case LeftOpen::kBlockComment: return appendCommentBody(in, text);
+        case LeftOpen::kRawString: return copyRawBody(text, in, rawClosing, inDirectiveLine);
+      }
+    }
+    text += static_cast<char>(c);
+    if (c == '>') return true;
+    if (c == '\\' && in.peek() == '\n') text += static_cast<char>(in.get());
+  }
+}
+
+// Where C and C++ read a header name apart (C reads __has_include after a
+// literal as a name of its own, C++ as the literal's suffix), the rest of the
+// line, from the opening "<" or quote (taken), is copied as it stands, so that
+// either reading keeps its tokens; what C leaves open at its end, a block
+// comment or a raw string, goes on past the line end and is taken as well.
+// depth gets the brackets that C reads in it. False when the line end (not
+// taken) or the end of input ends it.
+bool copyLineOfAHeaderNameOnlyInC(platform::TextInput& in, std::string& text, int opener, bool inDirectiveLine,
+                                  long long& depth) {
+  const std::size_t start = text.size();
+  text += static_cast<char>(opener);
+  for (;;) {
+    int c = in.get();
+    if (in.atEnd()) return false;
+    if (c == '\n') {
+      in.unget(c);
+      break;
+    }
+    text += static_cast<char>(c);
+    if (c == '\\' && in.peek() == '\n') text += static_cast<char>(in.get());
+  }
+  std::string rawClosing;
+  long long change = 0;
+  const LeftOpen open = whatTextLeavesOpen(std::string_view(text).substr(start), &rawClosing, true, &change);
+  depth += change;
+  switch (open) {
+    case LeftOpen::kNothing: return false;
+    case LeftOpen::kBlockComment: return appendCommentBody(in, text);
+    case LeftOpen::kRawString: return copyRawBody(text, in, rawClosing, inDirectiveLine);
+  }
+  return false;
+}
+
+// Appends a quoted header name after its opening quote up to and including
+// the closing one; a backslash escapes nothing in it. False when the line
+// end (not taken) or the end of input cuts it short.
+bool copyQuotedHeaderName(platform::TextInput& in, std::string& text) {
+  for (;;) {
+    int c = in.get();
+    if (in.atEnd()) return false;
+    if (c == '\n') {
+      in.unget(c);
+      return false;
+    }
+    text += static_cast<char>(c);
+    if (c == '"') return true;
+    if (c == '\\' && in.peek() == '\n') text += static_cast<char>(in.get());
+  }
+}
+
+
 // Whether a "<" that follows text in a group begins a header name: it stands
 // right inside the parenthesis of __has_include or __has_include_next (the
 // group's own one when the group follows such a word).
-bool headerNameHere(std::string_view text, bool groupFollowsHasInclude) {
+HeaderName headerNameHere(std::string_view text, HeaderName groupFollowsHasInclude) {
   std::size_t i = text.size();
   while (i > 0 && text[i - 1] == ' ') --i;
-  if (i == 0 || text[i - 1] != '(') return false;
+  if (i == 0 || text[i - 1] != '(') return HeaderName::kNone;
   if (--i == 0) return groupFollowsHasInclude;
   while (i > 0 && text[i - 1] == ' ') --i;
   std::size_t end = i;
   while (i > 0 && hasClass(static_cast<unsigned char>(text[i - 1]), kWordPart)) --i;
-  std::string_view word = text.substr(i, end - i);
-  return word == "__has_include" || word == "__has_include_next";
+  std::string_view word = lastName(text.substr(i, end - i));
+  if (word != "__has_include" && word != "__has_include_next") return HeaderName::kNone;
+  return i > 0 && (text[i - 1] == '\'' || text[i - 1] == '"') && word.size() == end - i ? HeaderName::kOnlyInC
+                                                                                      : HeaderName::kBoth;
 }
 
 // Whether a "<" or quote that follows text on a directive line of a group,
@@ -503,19 +587,23 @@ void Scanner::noteToken(TokenKind kind, bool firstOnLine) {
   // Compilers read __has_include's operand as a header name where they
   // evaluate it: outside directives and in #if and #elif lines.
   if (kind == TK_WORD) {
-    afterHasInclude = isHasInclude(state.tokenText) && (directive == Directive::None || conditionLine);
+    const HeaderName operand = hasIncludeIn(state.tokenText);
+    afterHasInclude = operand != HeaderName::kNone && (directive == Directive::None || conditionLine);
+    hasIncludeOnlyInC = operand == HeaderName::kOnlyInC;
   }
 }
 
-bool Scanner::isHasInclude(std::string_view word) {
+HeaderName Scanner::hasIncludeIn(std::string_view word) {
+  // After a member's dot the name is one of its own (a.__has_include).
+  word = lastName(word);
   for (std::string_view name : {std::string_view("__has_include"), std::string_view("__has_include_next")}) {
-    if (word == name) return true;
+    if (word == name) return HeaderName::kBoth;
     if (word.size() > name.size() && word.ends_with(name)) {
       const char before = word[word.size() - name.size() - 1];
-      if (before == '"' || before == '\'') return true;
+      if (before == '"' || before == '\'') return HeaderName::kOnlyInC;
     }
   }
-  return false;
+  return HeaderName::kNone;
 }
 
 void Scanner::trackDirective(TokenKind kind, bool firstOnLine) {
@@ -636,6 +724,12 @@ TokenKind Scanner::scan() {
     if (hasClass(c, kQuote)) {
       afterOperator = false;
       state.tokenStore.clear();
+      if (c == '"' && afterHasInclude && hasIncludeOnlyInC && directive != Directive::Include) {
+        long long depth = 0;
+        facts.openLiteral = !copyLineOfAHeaderNameOnlyInC(in, state.tokenStore, c, directive != Directive::None, depth);
+        facts.openAtEnd = facts.openLiteral && in.atEnd();
+        return TK_WORD;
+      }
       if (c == '"' && (directive == Directive::Include || afterHasInclude)) {
         // #include "name": a file name, in which a backslash escapes nothing.
         state.tokenStore += '"';
@@ -653,7 +747,8 @@ TokenKind Scanner::scan() {
 
     if (c == '(' || c == '[') {
       const char opener = static_cast<char>(c);
-      scanGroup(std::string_view(&opener, 1), afterHasInclude);
+      scanGroup(std::string_view(&opener, 1),
+                !afterHasInclude ? HeaderName::kNone : hasIncludeOnlyInC ? HeaderName::kOnlyInC : HeaderName::kBoth);
       return TK_GROUP;
     }
 
@@ -695,6 +790,16 @@ TokenKind Scanner::scan() {
         // "<%" is "{" and "<:" is "[", except that C++ reads "<::" before
         // anything but ":" and ">" as "<" and "::".
         int d = peekPastSplices(splices);
+        if (d == '<') {
+          // "<<" is one token, so the "<" after it begins no digraph ("<<%" is
+          // "<<" and "%").
+          in.get();
+          text.assign(1, '<');
+          appendSplices(text, splices);
+          text += '<';
+          afterOperator = true;
+          return TK_OTHER;
+        }
         if (d == '%') {
           in.get();
           text.assign(1, '<');
@@ -716,7 +821,7 @@ TokenKind Scanner::scan() {
             std::string opener(1, '<');
             appendSplices(opener, splices);
             opener += ':';
-            scanGroup(opener, false);
+            scanGroup(opener, HeaderName::kNone);
             return TK_GROUP;
           }
           in.unget(':');
@@ -937,7 +1042,7 @@ TokenKind Scanner::scanWord(int c) {
   return TK_WORD;
 }
 
-void Scanner::scanGroup(std::string_view opener, bool headerNameFirst) {
+void Scanner::scanGroup(std::string_view opener, HeaderName headerNameFirst) {
   afterOperator = false;
   std::string& text = state.tokenStore;
   GroupState g;
@@ -1061,21 +1166,40 @@ void Scanner::groupLineStart(GroupState& g, int c) {
   g.lineStart = std::string::npos;
 }
 
-bool Scanner::headerNameInGroup(const GroupState& g) const {
+HeaderName Scanner::headerNameInGroup(const GroupState& g) const {
   const std::string& text = state.tokenStore;
   // After __has_include( where compilers evaluate it: outside directives and
   // in #if and #elif lines; or right after the name of an #include line.
-  if (headerNameHere(text, g.headerNameFirst)) {
-    if (!g.directiveLine) return true;
-    if (g.directiveName == std::string::npos ? conditionLine : conditionNameAt(text, g.directiveName)) return true;
+  const HeaderName here = headerNameHere(text, g.headerNameFirst);
+  if (here != HeaderName::kNone) {
+    if (!g.directiveLine) return here;
+    if (g.directiveName == std::string::npos ? conditionLine : conditionNameAt(text, g.directiveName)) return here;
   }
-  return g.directiveLine && g.directiveName != std::string::npos && includeNameAt(text, g.directiveName);
+  return g.directiveLine && g.directiveName != std::string::npos && includeNameAt(text, g.directiveName)
+             ? HeaderName::kBoth
+             : HeaderName::kNone;
+}
+
+void Scanner::groupLineOfHeaderNameOnlyInC(GroupState& g, int quoteOrAngle) {
+  // Nothing may follow it on its line.
+  if (!copyLineOfAHeaderNameOnlyInC(in, state.tokenStore, quoteOrAngle, g.directiveLine, g.depth)) {
+    g.keepLineEnd = true;
+    facts.openAtEnd = in.atEnd();
+  }
+  if (g.depth <= 0) facts.openLiteral = g.keepLineEnd;
+  g.literalEnd = state.tokenStore.size();
+  afterOperator = false;
 }
 
 bool Scanner::groupQuote(GroupState& g, int c) {
   if (!hasClass(c, kQuote)) return false;
   std::string& text = state.tokenStore;
-  if (c == '"' && headerNameInGroup(g)) {
+  const HeaderName headerName = c == '"' ? headerNameInGroup(g) : HeaderName::kNone;
+  if (headerName == HeaderName::kOnlyInC) {
+    groupLineOfHeaderNameOnlyInC(g, c);
+    return true;
+  }
+  if (headerName == HeaderName::kBoth) {
     // __has_include("name"): a file name, in which a backslash escapes nothing.
     text += '"';
     if (!copyQuotedHeaderName(in, text)) {
@@ -1096,17 +1220,25 @@ bool Scanner::groupQuote(GroupState& g, int c) {
 bool Scanner::groupAngle(GroupState& g, int c) {
   if (c != '<') return false;
   std::string& text = state.tokenStore;
-  if (headerNameInGroup(g)) {
+  const HeaderName headerName = headerNameInGroup(g);
+  if (headerName == HeaderName::kOnlyInC) {
+    groupLineOfHeaderNameOnlyInC(g, c);
+    return true;
+  }
+  if (headerName == HeaderName::kBoth) {
     text += '<';
-    if (!copyHeaderName(in, text)) {
+    if (!copyHeaderName(in, text, g.directiveLine)) {
       g.keepLineEnd = true;
       facts.openAtEnd = in.atEnd();
     }
     afterOperator = false;
     return true;
   }
-  // "<:" is "[" (C++ reads "<::" before anything but ":" and ">" as "<" and "::").
-  if (g.digraphs && in.peek() == ':') {
+  // "<:" is "[" (C++ reads "<::" before anything but ":" and ">" as "<" and "::"),
+  // but not after the "<" of "<<".
+  if (g.digraphs && in.peek() == '<') {
+    text += static_cast<char>(in.get());
+  } else if (g.digraphs && in.peek() == ':') {
     in.get();
     bool digraph = true;
     if (in.peek() == ':') {
@@ -1212,8 +1344,15 @@ TokenKind Scanner::scanHeaderName() {
   // After #include the "<" begins a file name that runs to its ">" on the
   // same line. Without one, the rest of the line is copied as it stands.
   afterOperator = false;
+  state.tokenStore.clear();
+  if (afterHasInclude && hasIncludeOnlyInC && directive != Directive::Include) {
+    long long depth = 0;
+    facts.openLiteral = !copyLineOfAHeaderNameOnlyInC(in, state.tokenStore, '<', directive != Directive::None, depth);
+    facts.openAtEnd = facts.openLiteral && in.atEnd();
+    return TK_OTHER;
+  }
   state.tokenStore.assign(1, '<');
-  if (!copyHeaderName(in, state.tokenStore)) {
+  if (!copyHeaderName(in, state.tokenStore, directive != Directive::None)) {
     // Cut short by its line end, it holds the rest of its line as it stands:
     // nothing may be written after it there.
     facts.openLiteral = true;

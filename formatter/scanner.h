@@ -10,6 +10,11 @@
 
 namespace kivra {
 
+/// Whether a "<" or quote that comes next may begin a header name: not at
+/// all, for C and C++ alike, or only for C, which reads __has_include right
+/// after a literal as a name of its own where C++ reads the literal's suffix.
+enum class HeaderName : std::uint8_t { kNone, kBoth, kOnlyInC };
+
 /// Turns the source into words, literals, whole bracketed groups, delimiters,
 /// line ends and comments. It is no full lexer: a bracketed group is returned
 /// as one token, so that the layout engine never breaks a line inside it.
@@ -66,9 +71,10 @@ class Scanner {
   static bool mayBeHasInclude(std::string_view word) {
     return word.size() >= 13 && (word.back() == 'e' || word.back() == 't');
   }
-  /// Whether a word is __has_include or __has_include_next, also as the
-  /// suffix of a literal, which C reads as a name of its own ('x'__has_include).
-  static bool isHasInclude(std::string_view word);
+  /// Whether a word is __has_include or __has_include_next, also after a
+  /// member's dot, or as the suffix of a literal, which only C reads as a
+  /// name of its own ('x'__has_include).
+  static HeaderName hasIncludeIn(std::string_view word);
   TokenKind scanOwedContinuation();
   TokenKind scanLineComment(std::string_view opener);
   void scanBlockComment(std::string_view opener);
@@ -97,7 +103,7 @@ class Scanner {
     // which changes nothing where they pair up, and the bulk of a group
     // needs no look at them.
     bool digraphs = false;
-    bool headerNameFirst = false;  // the group follows __has_include: its "(" is the operand's
+    HeaderName headerNameFirst = HeaderName::kNone;  // the group follows __has_include: its "(" is the operand's
     // Where the space for the last line end stands, while only white space
     // and comments follow it: a "#" there opens a directive line.
     std::size_t lineStart = std::string::npos;
@@ -108,7 +114,7 @@ class Scanner {
     // #elif lines and outside directives.
     std::size_t directiveName = std::string::npos;
   };
-  void scanGroup(std::string_view opener, bool headerNameFirst);
+  void scanGroup(std::string_view opener, HeaderName headerNameFirst);
   // The rules of a group, each for the byte c just taken; true when the
   // rule took it (and what belongs to it).
   bool groupWhiteSpace(GroupState& g, int c);
@@ -125,8 +131,10 @@ class Scanner {
   bool groupColon(GroupState& g, int c);
   /// Brackets move the depth; "=" may be spaced; any other byte is kept.
   void groupBracketOrByte(GroupState& g, int c);
-  /// Whether a "<" or quote here begins a header name.
-  bool headerNameInGroup(const GroupState& g) const;
+  /// Whether a "<" or quote here begins a header name, and for which language.
+  HeaderName headerNameInGroup(const GroupState& g) const;
+  /// Where only C reads a header name: the rest of the line as it stands.
+  void groupLineOfHeaderNameOnlyInC(GroupState& g, int quoteOrAngle);
   /// Takes the bytes of a group that need no rule; true when it closed the group.
   bool takeGroupRun(std::string& text, long long& depth);
   /// Where the bytes of a group from p on that need no rule end, in the
@@ -216,6 +224,7 @@ class Scanner {
   bool owedLineEnd = false;
   Directive directive = Directive::None;
   bool afterHasInclude = false;  // the last token was __has_include or __has_include_next
+  bool hasIncludeOnlyInC = false;  // ... as the suffix of a literal, which only C reads so
   bool conditionLine = false;    // in an #if or #elif line, where __has_include takes a header name
 };
 

@@ -40,6 +40,17 @@ same() {
   compared=$((compared + 1))
 }
 
+# wine now and then fails to start a program at all on a loaded machine
+# ("ShellExecuteEx failed"), before the program has done anything: that one
+# start is tried again.
+run_windows() {
+  local tries
+  for tries in 1 2 3; do
+    (cd "$scratch/windows" && wine "$@" >../windows.console </dev/null) || true
+    grep -q 'ShellExecuteEx failed' "$scratch/windows.console" || return 0
+  done
+}
+
 fresh() {
   rm -rf "$scratch/linux" "$scratch/windows"
   mkdir -p "$scratch/linux" "$scratch/windows"
@@ -54,14 +65,14 @@ for source in "${sources[@]}"; do
     # shellcheck disable=SC2086  # the options are words
     (cd "$scratch/linux" && "$linux_kivra" $options "$name" >../linux.console </dev/null)
     # shellcheck disable=SC2086
-    (cd "$scratch/windows" && wine "$windows_kivra" $options "$name" >../windows.console </dev/null)
+    run_windows "$windows_kivra" $options "$name"
     same "kivra ${options:-(defaults)} $source"
   done
 done
 
 fresh
 (cd "$scratch/linux" && "$linux_pelso2" 1001 id out.txt >../linux.console </dev/null)
-(cd "$scratch/windows" && wine "$windows_pelso2" 1001 id out.txt >../windows.console </dev/null)
+run_windows "$windows_pelso2" 1001 id out.txt
 same "pelso2 1001 id out.txt"
 
 echo "$compared runs compared, $failures differences"

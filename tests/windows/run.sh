@@ -66,8 +66,11 @@ timeout 300 wine wineboot --init </dev/null
 echo "== whole-program tests against the Windows programs"
 export KIVRA_TEST_WINDOWS_BUILD=$programs
 export KIVRA_TEST_LAUNCHER=wine
-# The whole-program suites; the unit tests have no Windows build to run.
-(cd "$test_build" && ctest --output-on-failure -j "$jobs" \
+# The whole-program suites; the unit tests have no Windows build to run. Now
+# and then, on a loaded machine, wine fails to start a program at all ("Application
+# could not be started ... ShellExecuteEx failed"): a test that fails is run
+# once more, and a fault of the programs, which fails every time, still fails.
+(cd "$test_build" && ctest --output-on-failure -j "$jobs" --repeat until-pass:2 \
   -R '^(KivraCli|Files/Golden|KivraFaults|PelsoCli|TerminalText|PipedText)\.') </dev/null
 unset KIVRA_TEST_WINDOWS_BUILD KIVRA_TEST_LAUNCHER
 
