@@ -74,6 +74,10 @@ class Scanner {
   void scanGroup(std::string_view opener, HeaderName headerNameFirst);
   /// Takes the bytes of a group that need no rule; true when it closed the group.
   bool takeGroupRun(std::string& text, long long& depth);
+  /// After a literal that looked like a raw string and is none, whose
+  /// opening quote stands at text[quote]: where the layout could make one of
+  /// it, appends the rest of its line as it stands (then true).
+  bool copyLineAfterRawLookalike(std::string& text, std::size_t quote);
   /// Appends the name that follows a literal directly, its C++ suffix.
   void appendSuffix(std::string& text);
   /// Appends the text of an "=" that spaceAssign may surround with spaces;
