@@ -179,7 +179,8 @@ bool copyRawBody(std::string& text, platform::TextInput& in, const std::string& 
 // literal, a quote or apostrophe inside it would unbalance the rest of the file.
 // In a directive line it cannot run past the line's end (which is not
 // taken), as compilers read it.
-bool copyRawLiteral(std::string& text, platform::TextInput& in, bool inDirectiveLine, ScanPath path) {
+bool copyRawLiteral(std::string& text, platform::TextInput& in, bool inDirectiveLine, ScanPath path,
+                    bool* notRaw = nullptr) {
   constexpr std::size_t kMaxDelimiter = 16;
   static_assert(kMaxDelimiter < platform::kPushBack);
   text += static_cast<char>(in.get());
@@ -193,6 +194,7 @@ bool copyRawLiteral(std::string& text, platform::TextInput& in, bool inDirective
       // (a quote may stand in one: R""(...)"").
       if (!in.atEnd()) in.unget(c);
       for (auto back = delimiter.rbegin(); back != delimiter.rend(); ++back) in.unget(static_cast<unsigned char>(*back));
+      if (notRaw) *notRaw = true;
       return copyLiteralRest(text, in, '"', path);
     }
     delimiter += static_cast<char>(c);
@@ -322,17 +324,13 @@ bool copyHeaderName(platform::TextInput& in, std::string& text, bool inDirective
   }
 }
 
-// Where C and C++ read a header name apart (C reads __has_include after a
-// literal as a name of its own, C++ as the literal's suffix), the rest of the
-// line, from the opening "<" or quote (taken), is copied as it stands, so that
-// either reading keeps its tokens; what C leaves open at its end, a block
-// comment or a raw string, goes on past the line end and is taken as well.
-// depth gets the brackets that C reads in it. False when the line end (not
-// taken) or the end of input ends it.
-bool copyLineOfAHeaderNameOnlyInC(platform::TextInput& in, std::string& text, int opener, bool inDirectiveLine,
-                                  long long& depth) {
-  const std::size_t start = text.size();
-  text += static_cast<char>(opener);
+// Copies the rest of the line from text[start] on as it stands, up to its
+// line end (not taken); what C leaves open at its end, a block comment or a
+// raw string, goes on past the line end and is taken as well. depth gets the
+// brackets that C reads in it. False when the line end or the end of input
+// ends it.
+bool copyLineAsItStands(platform::TextInput& in, std::string& text, std::size_t start, bool headerNameFirst,
+                        bool inDirectiveLine, long long& depth) {
   for (;;) {
     int c = in.get();
     if (in.atEnd()) return false;
@@ -345,7 +343,7 @@ bool copyLineOfAHeaderNameOnlyInC(platform::TextInput& in, std::string& text, in
   }
   std::string rawClosing;
   long long change = 0;
-  const LeftOpen open = whatTextLeavesOpen(std::string_view(text).substr(start), &rawClosing, true, &change);
+  const LeftOpen open = whatTextLeavesOpen(std::string_view(text).substr(start), &rawClosing, headerNameFirst, &change);
   depth += change;
   switch (open) {
     case LeftOpen::kNothing: return false;
@@ -353,6 +351,17 @@ bool copyLineOfAHeaderNameOnlyInC(platform::TextInput& in, std::string& text, in
     case LeftOpen::kRawString: return copyRawBody(text, in, rawClosing, inDirectiveLine);
   }
   return false;
+}
+
+// Where C and C++ read a header name apart (C reads __has_include after a
+// literal as a name of its own, C++ as the literal's suffix), the rest of the
+// line, from the opening "<" or quote (taken), is copied as it stands, so that
+// either reading keeps its tokens.
+bool copyLineOfAHeaderNameOnlyInC(platform::TextInput& in, std::string& text, int opener, bool inDirectiveLine,
+                                  long long& depth) {
+  const std::size_t start = text.size();
+  text += static_cast<char>(opener);
+  return copyLineAsItStands(in, text, start, true, inDirectiveLine, depth);
 }
 
 // Appends a quoted header name after its opening quote up to and including
@@ -904,12 +913,31 @@ void Scanner::appendSuffix(std::string& text) {
   // reads a raw string (''R"(...)"), C++ a suffix and an ordinary literal.
   // Copied whole as a raw string, the text keeps both readings.
   if (in.peek() == '"' && isRawPrefix(std::string_view(text).substr(start))) {
-    if (copyRawLiteral(text, in, directive != Directive::None, options.scanPath)) {
+    bool notRaw = false;
+    const std::size_t quote = text.size();
+    if (copyRawLiteral(text, in, directive != Directive::None, options.scanPath, &notRaw)) {
       appendSuffix(text);
+      if (notRaw) copyLineAfterRawLookalike(text, quote);
     } else {
       facts.openLiteral = true;
     }
   }
+}
+
+bool Scanner::copyLineAfterRawLookalike(std::string& text, std::size_t quote) {
+  // R"" ( is no raw string: its delimiter may not hold a blank. Where every
+  // byte after the quote may stand in a delimiter, a blank that the layout
+  // took out after it would make one (R""( and R""=( open raw strings), so
+  // the rest of the line stays as it stands.
+  if (text.size() - quote > 17) return false;
+  for (std::size_t i = quote + 1; i < text.size(); ++i)
+    if (!isRawDelimiterChar(static_cast<unsigned char>(text[i]))) return false;
+  long long depth = 0;
+  if (!copyLineAsItStands(in, text, text.size(), false, directive != Directive::None, depth)) {
+    facts.openLiteral = true;
+    facts.openAtEnd = in.atEnd();
+  }
+  return true;
 }
 
 int Scanner::appendAssign(std::string& text) {
@@ -1013,9 +1041,12 @@ TokenKind Scanner::scanWord(int c) {
     if (next == '"' && isRawPrefix(lastName(text))) {
       // R"(...)" is one literal with its prefix.
       appendSplices(text, splices);
-      facts.openLiteral = !copyRawLiteral(text, in, directive != Directive::None, options.scanPath);
+      bool notRaw = false;
+      const std::size_t quote = text.size();
+      facts.openLiteral = !copyRawLiteral(text, in, directive != Directive::None, options.scanPath, &notRaw);
       if (!facts.openLiteral) appendSuffix(text);
       facts.openAtEnd = facts.openLiteral && in.atEnd();
+      if (notRaw && !facts.openLiteral) copyLineAfterRawLookalike(text, quote);
       break;
     }
     if ((next == '"' || next == '\'') && isStringPrefix(lastName(text))) {

@@ -137,6 +137,10 @@ class Scanner {
   void groupLineOfHeaderNameOnlyInC(GroupState& g, int quoteOrAngle);
   /// Takes the bytes of a group that need no rule; true when it closed the group.
   bool takeGroupRun(std::string& text, long long& depth);
+  /// After a literal that looked like a raw string and is none, whose
+  /// opening quote stands at text[quote]: where the layout could make one of
+  /// it, appends the rest of its line as it stands (then true).
+  bool copyLineAfterRawLookalike(std::string& text, std::size_t quote);
   /// Where the bytes of a group from p on that need no rule end, in the
   /// buffer; counts its brackets into depth and stops after the one that
   /// closes it.
