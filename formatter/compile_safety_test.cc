@@ -335,6 +335,7 @@ TEST(CompileSafety, TextCutOffByTheEndOfInput) {
       {"a raw string after a header", "if (R\"(", "if (R\"("},
       {"C: a raw string after a literal", "''R\"(\n ", "''R\"(\n "},
       {"a header name without its close", "#include_next </*\n/*/", "#include_next</*\n/*/"},
+      {"on a directive line, after a // comment that waits", "{//\n#(//", "\n{\n\t#(//\n" + sp(44) + "// "},
   });
 }
 
