@@ -450,7 +450,10 @@ void LayoutEngine::onDirectiveToken(TokenKind kind, LoopState& s) {
   // No line break of its own and no change of depth inside a directive: it
   // is one logical line, which only a "\" continuation may spread.
   ++directive.tokens;
-  if (directive.tokens == 2) directive.isDefine = kind == TK_WORD && state.tokenText == "define";
+  if (directive.tokens == 2) {
+    std::string scratch;
+    directive.isDefine = kind == TK_WORD && withoutSplices(state.tokenText, scratch) == "define";
+  }
   if (directive.tokens == 3) directive.isDefine = directive.isDefine && kind == TK_WORD;
   switch (kind) {
     case TK_NEWLINE:
