@@ -112,8 +112,18 @@ void LayoutEngine::writeToken(bool dropIndent) {
   // A token that the end of input cut off inside a literal, raw string,
   // header name or comment would take in whatever followed it: the comments
   // still waiting go before it, and nothing at all comes after it.
-  if (state.openAtEnd) writeCommentsBeforeLastToken();
+  // On a directive line a "//" comment there would end the directive before
+  // the token: the comments go after it then, on a line of their own (the
+  // line end ends a literal, header name or "//" comment that the end of
+  // input cut off; in a block comment they are white space as well).
+  const bool commentsAfter = state.openAtEnd && directive.active && holdsLineComment(state.pendingComments);
+  if (state.openAtEnd && !commentsAfter) writeCommentsBeforeLastToken();
   writeText(state.tokenText, state.spaceBefore, dropIndent, false);
+  if (commentsAfter) {
+    emit('\n');
+    outColumn = 0;
+    writeComment();
+  }
   if (state.openAtEnd) outputEnded = true;
   // The rest of the line after a group that closed on a directive line
   // belongs to that directive (whose name is behind it).
@@ -124,6 +134,12 @@ void LayoutEngine::writeToken(bool dropIndent) {
     char last = state.tokenText.back();
     afterExponent = last == 'e' || last == 'E' || last == 'p' || last == 'P';
   }
+}
+
+bool LayoutEngine::holdsLineComment(const PendingComments& comments) {
+  for (std::size_t i = 0; i < comments.size(); ++i)
+    if (comments[i].commentKind != COMMENT_BLOCK) return true;
+  return false;
 }
 
 void LayoutEngine::writeCommentsBeforeLastToken() {
@@ -434,7 +450,10 @@ void LayoutEngine::onDirectiveToken(TokenKind kind, LoopState& s) {
   // No line break of its own and no change of depth inside a directive: it
   // is one logical line, which only a "\" continuation may spread.
   ++directive.tokens;
-  if (directive.tokens == 2) directive.isDefine = kind == TK_WORD && state.tokenText == "define";
+  if (directive.tokens == 2) {
+    std::string scratch;
+    directive.isDefine = kind == TK_WORD && withoutSplices(state.tokenText, scratch) == "define";
+  }
   if (directive.tokens == 3) directive.isDefine = directive.isDefine && kind == TK_WORD;
   switch (kind) {
     case TK_NEWLINE:

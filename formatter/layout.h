@@ -75,6 +75,7 @@ class LayoutEngine {
   /// Writes the pending comments before a token that the end of input cut
   /// off, ending the line after a "//" one.
   void writeCommentsBeforeLastToken();
+  static bool holdsLineComment(const PendingComments& comments);
   /// Whether the token just read ahead is a "#" (or "%:") that opens no
   /// directive, or a backslash that continues the line to one: after a
   /// line break it would open one.
