@@ -1,7 +1,6 @@
 #include "formatter/layout.h"
 
-#include <array>
-
+#include "formatter/char_class.h"
 #include "platform/conversions.h"
 
 namespace kivra {
@@ -10,24 +9,7 @@ using platform::toInt16;
 
 namespace {
 
-constexpr bool isDigit(int c) { return c >= '0' && c <= '9'; }
-
-// Characters a C compiler reads into one name or number, taken widely: "$"
-// and bytes 0x80..0xFF too, which some compilers accept in names.
-constexpr bool isIdentifierChar(int c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || isDigit(c) || c == '_' || c == '$' || c >= 0x80;
-}
-
 constexpr bool isOneOf(int c, std::string_view set) { return c >= 0 && c < 0x80 && set.find(static_cast<char>(c)) != set.npos; }
-
-// The bytes that can take part in a pair that C reads as one token; most
-// tokens meet at other bytes, and the table lets them pass at once.
-constexpr std::array<bool, 256> makeJoinable() {
-  std::array<bool, 256> table{};
-  for (int c = 0; c < 256; ++c) table[static_cast<std::size_t>(c)] = isIdentifierChar(c) || isOneOf(c, "+-&|<>#/*%^=!:.\\");
-  return table;
-}
-constexpr auto kJoinable = makeJoinable();
 
 }  // namespace
 
@@ -66,9 +48,11 @@ void LayoutEngine::writeIndentUnits(int units) {
 
 bool LayoutEngine::wouldJoin(int next) const {
   const int last = lastByte;
-  if (!kJoinable[static_cast<std::size_t>(last & 0xFF)] || !kJoinable[static_cast<std::size_t>(next & 0xFF)]) return false;
-  if (isIdentifierChar(last)) {
-    if (isIdentifierChar(next)) return true;
+  if (!hasClass(last, kJoinable) || !hasClass(next, kJoinable)) return false;
+  // The bytes a C compiler reads into one name or number ("$" and 0x80..0xFF
+  // taken as some compilers take them) are those that begin a word.
+  if (hasClass(last, kWordStart)) {
+    if (hasClass(next, kWordStart)) return true;
     // A number takes in a "." that touches it (12_m .v is no 12_m.v), and
     // an exponent its sign (1e -5 is not 1e-5).
     if (next == '.') return afterNumber;
@@ -461,13 +445,21 @@ void LayoutEngine::onDirectiveToken(TokenKind kind, LoopState& s) {
   writeToken(false);
 }
 
+bool LayoutEngine::isBackslash() const {
+  std::string_view text = state.tokenText;
+  if (text.empty() || text[0] != '\\') return false;
+  for (char c : text.substr(1))
+    if (!hasClass(static_cast<unsigned char>(c), kLineSpace)) return false;
+  return true;
+}
+
 void LayoutEngine::onBackslash(LoopState& s) {
   s.lineBroken = false;
   const bool spacedBefore = state.spaceBefore;
   // The blanks between a backslash and its line end, which gcc and clang
   // read as a continuation and the language as a stray backslash and a line
   // end, stay in its text; the line end ends a directive as any other does.
-  const std::string text = state.tokenText;
+  const std::string text(state.tokenText);
   const bool blanksBeforeLineEnd = text.size() > 1;
   TokenKind next = readAhead();
   if (next != TK_NEWLINE || state.spaceBefore || state.fromLineComment) {

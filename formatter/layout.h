@@ -88,10 +88,7 @@ class LayoutEngine {
   }
   /// Whether the TK_OTHER token is a backslash, with the blanks between it
   /// and its line end if any.
-  bool isBackslash() const {
-    const std::string& text = state.tokenText;
-    return !text.empty() && text[0] == '\\' && text.find_first_not_of(" \t\v\f", 1) == std::string::npos;
-  }
+  bool isBackslash() const;
   void writeText(std::string_view text, bool spaceBefore, bool dropIndent, bool forceSpace);
   bool wouldJoin(int next) const;
 
