@@ -75,19 +75,16 @@ bool LayoutEngine::wouldJoin(int next) const {
   return last == '\\' && (next == 'u' || next == 'U');
 }
 
-void LayoutEngine::writeText(std::string_view text, bool spaceBefore, bool dropIndent, bool forceSpace) {
+void LayoutEngine::writeText(std::string_view text, Placement placement) {
   // Nothing may follow a literal that its line end cut short on that line:
   // a compiler would read it into the literal.
-  if (lineMustEnd && !text.empty()) {
-    emit('\n');
-    outColumn = 0;
-  }
-  if (pendingIndent && !dropIndent) writeIndentUnits(1);
+  if (lineMustEnd && !text.empty()) newLine();
+  if (pendingIndent && !placement.dropIndent) writeIndentUnits(1);
   pendingIndent = false;
   // Tokens go out back to back; where the source kept two apart and C would
   // read them joined as one token ("a - -b", "x / *p"), one space stays.
-  if (!text.empty() && ((forceSpace && lastByte != ' ') ||
-                        (spaceBefore && wouldJoin(static_cast<unsigned char>(text.front())))))
+  if (!text.empty() && ((placement.forceSpace && lastByte != ' ') ||
+                        (placement.spacedInSource && wouldJoin(static_cast<unsigned char>(text.front())))))
     put(' ');
   putText(text);
 }
@@ -97,7 +94,7 @@ void LayoutEngine::writeToken(bool dropIndent) {
   // header name or comment would take in whatever followed it: the comments
   // still waiting go before it, and nothing at all comes after it.
   if (state.openAtEnd) writeCommentsBeforeLastToken();
-  writeText(state.tokenText, state.spaceBefore, dropIndent, false);
+  writeText(state.tokenText, {.spacedInSource = state.spaceBefore, .dropIndent = dropIndent});
   if (state.openAtEnd) outputEnded = true;
   // The rest of the line after a group that closed on a directive line
   // belongs to that directive (whose name is behind it).
@@ -115,10 +112,7 @@ void LayoutEngine::writeCommentsBeforeLastToken() {
   if (comments.empty()) return;
   const bool lineComment = comments[comments.size() - 1].commentKind != COMMENT_BLOCK;
   writeComment();
-  if (lineComment) {
-    emit('\n');
-    outColumn = 0;
-  }
+  if (lineComment) newLine();
 }
 
 void LayoutEngine::breakLine(std::int16_t levels, std::int16_t sameLine) {
@@ -131,8 +125,7 @@ void LayoutEngine::breakLine(std::int16_t levels, std::int16_t sameLine) {
     // line (the unit before a style-3 "{") goes on after a line end instead,
     // indented as the line was.
     if (sameLine != 0 && runsToLineEnd) {
-      emit('\n');
-      outColumn = 0;
+      newLine();
       writeIndentUnits(indentColumn / (options.indentSpaces == 0 ? options.tabWidth : options.indentSpaces));
     }
   }
@@ -148,10 +141,7 @@ void LayoutEngine::lineEnd(std::int16_t levels, std::int16_t sameLine) {
 }
 
 void LayoutEngine::writeLineEnd(std::int16_t levels, std::int16_t sameLine) {
-  if (sameLine == 0) {
-    emit('\n');
-    outColumn = 0;
-  }
+  if (sameLine == 0) newLine();
   writeIndentUnits(levels + sameLine - 1);
   // Only a depth of exactly 0 owes nothing; a negative one still owes a unit.
   if (levels != 0 && sameLine == 0) pendingIndent = true;
@@ -161,18 +151,12 @@ void LayoutEngine::writeComment() {
   // A comment goes on a line of its own after a literal that its line end cut
   // short, and after a backslash-newline: there it would continue the line
   // before and could join its last byte ("/" and "/*" make "//*").
-  if (lineMustEnd || (prevByte == '\\' && lastByte == '\n')) {
-    emit('\n');
-    outColumn = 0;
-  }
+  if (lineMustEnd || (prevByte == '\\' && lastByte == '\n')) newLine();
   const PendingComments& comments = state.pendingComments;
   for (std::size_t i = 0; i < comments.size(); ++i) {
     // A "//" comment runs to the end of its output line: whatever follows it
     // there would become part of it, so the next comment starts a new line.
-    if (i > 0 && comments[i - 1].commentKind != COMMENT_BLOCK) {
-      emit('\n');
-      outColumn = 0;
-    }
+    if (i > 0 && comments[i - 1].commentKind != COMMENT_BLOCK) newLine();
     writeOneComment(comments[i]);
   }
   state.pendingComments.clear();
@@ -193,8 +177,7 @@ void LayoutEngine::writeOneComment(const PendingComment& comment) {
       if (lastByte == '\\') {
         put(' ');
       } else if (outColumn != 0) {
-        emit('\n');
-        outColumn = 0;
+        newLine();
       }
       break;
     case COMMENT_TRAILING:
@@ -208,8 +191,7 @@ void LayoutEngine::writeOneComment(const PendingComment& comment) {
 }
 
 void LayoutEngine::continueComment(CommentKind kind) {
-  emit('\n');
-  outColumn = 0;
+  newLine();
   if (kind == COMMENT_TRAILING) putSpaces(toInt16(options.commentColumn - 1));
   putText("//");
 }
@@ -463,7 +445,7 @@ void LayoutEngine::onBackslash(LoopState& s) {
   const bool blanksBeforeLineEnd = text.size() > 1;
   TokenKind next = readAhead();
   if (next != TK_NEWLINE || state.spaceBefore || state.fromLineComment) {
-    writeText(text, spacedBefore, false, false);
+    writeText(text, {.spacedInSource = spacedBefore});
     handBack(next);
     return;
   }
@@ -474,10 +456,10 @@ void LayoutEngine::onBackslash(LoopState& s) {
   // source had white space on either side of it.
   TokenKind following = readAhead();
   if (spacedBefore || state.spaceBefore) {
-    writeText(text, false, false, true);
+    writeText(text, {.forceSpace = true});
     writeLineEnd(s.level, 0);
   } else {
-    writeText(text, false, false, false);
+    writeText(text, {});
     writeLineEnd(0, 0);
   }
   s.lineBroken = true;

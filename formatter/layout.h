@@ -23,18 +23,8 @@ class LayoutEngine {
                const FormatterOptions& formatterOptions)
       : out(output), scanner(tokenScanner), state(tokenState), options(formatterOptions) {}
 
-  /// Writes tokenText, after the owed indent unit unless dropIndent.
-  void writeToken(bool dropIndent);
-  /// Writes the pending comments, then (unless sameLine) a line end, then
-  /// levels + sameLine - 1 indent units; owes the last unit to the next token.
-  void breakLine(std::int16_t levels, std::int16_t sameLine);
-  /// Writes every pending comment where the output stands and empties the list.
-  void writeComment();
   /// Runs the main loop to the end of input.
   void run();
-
-  std::int16_t outColumn = 0;  // column of the next character, from 0
-  bool pendingIndent = false;  // the next token is owed one indent unit
 
  private:
   /// The main loop's own counters, which live for one run of the loop.
@@ -52,6 +42,15 @@ class LayoutEngine {
     bool isDefine = false;  // its second token is "define"
   };
 
+  /// How writeText places a text after what was written last.
+  struct Placement {
+    // The source had white space before the text: one space stays where C
+    // would read the two sides as one token ("a - -b", "x / *p").
+    bool spacedInSource = false;
+    bool forceSpace = false;  // one space goes before it, unless one stands there
+    bool dropIndent = false;  // the owed indent unit is not written
+  };
+
   void dispatch(TokenKind kind, LoopState& s);
   void onKeyword(LoopState& s);
   void onOpen(LoopState& s);
@@ -66,6 +65,13 @@ class LayoutEngine {
   TokenKind readAhead() { return scanner.nextToken(); }
   void handBack(TokenKind kind) { state.pushedToken = kind; }
 
+  /// Writes tokenText, after the owed indent unit unless dropIndent.
+  void writeToken(bool dropIndent);
+  /// Writes the pending comments, then (unless sameLine) a line end, then
+  /// levels + sameLine - 1 indent units; owes the last unit to the next token.
+  void breakLine(std::int16_t levels, std::int16_t sameLine);
+  /// Writes every pending comment where the output stands and empties the list.
+  void writeComment();
   /// breakLine without the comments: a continuation keeps them pending.
   /// Writes nothing after a token that the end of input cut off, nor right
   /// after a backslash.
@@ -89,11 +95,21 @@ class LayoutEngine {
   /// Whether the TK_OTHER token is a backslash, with the blanks between it
   /// and its line end if any.
   bool isBackslash() const;
-  void writeText(std::string_view text, bool spaceBefore, bool dropIndent, bool forceSpace);
+  /// Writes a token's text, after the owed indent unit and the one space
+  /// that placement asks for; a text that would run on a literal its line
+  /// end cut short goes on the next line.
+  void writeText(std::string_view text, Placement placement);
+  /// Whether text that begins with the byte next would join the bytes
+  /// written last into one C token.
   bool wouldJoin(int next) const;
+  void writeOneComment(const PendingComment& comment);
+  void fillWords(std::string_view text, CommentKind kind);
+  void continueComment(CommentKind kind);
 
-  // Every byte goes out through these, so lastByte and prevByte are always
-  // the last two bytes written and outColumn moves only where the callers say.
+  // The writers. Every byte goes out through emit, emitText or emitSpaces,
+  // so lastByte and prevByte are always the last two bytes written; those
+  // three leave outColumn alone. The others (put, putText, putSpaces,
+  // newLine, writeIndentUnits) also move outColumn over what they wrote.
   void emit(int c) {
     out.put(c);
     afterBlockComment = false;
@@ -130,19 +146,25 @@ class LayoutEngine {
     // Every character counts one column, a TAB or line feed inside a token too.
     outColumn = platform::toInt16(outColumn + static_cast<long long>(text.size()));
   }
+  /// Spaces up to untilColumn, none when the output stands there or beyond.
   void putSpaces(std::int16_t untilColumn);
+  /// A line end: the next byte stands in column 0.
+  void newLine() {
+    emit('\n');
+    outColumn = 0;
+  }
+  /// units indent units (TABs or indentSpaces spaces each); none for units <= 0.
   void writeIndentUnits(int units);
-  void writeOneComment(const PendingComment& comment);
-  void fillWords(std::string_view text, CommentKind kind);
-  void continueComment(CommentKind kind);
 
   platform::TextOutput& out;
   Scanner& scanner;
   TokenState& state;
   const FormatterOptions& options;
   Directive directive;
-  int lastByte = '\n';            // the output starts like a fresh line
-  int prevByte = '\n';            // the byte before lastByte
+  std::int16_t outColumn = 0;      // column of the next character, from 0
+  bool pendingIndent = false;      // the next token is owed one indent unit
+  int lastByte = '\n';             // the output starts like a fresh line
+  int prevByte = '\n';             // the byte before lastByte
   bool afterNumber = false;        // the last bytes written end a number (1, 0x1p, 12_m)
   bool afterExponent = false;      // ... that ends in an exponent's letter (1e, 0x1p, 0xFE)
   bool lineMustEnd = false;        // a literal that its line end cut short was written last
