@@ -13,11 +13,14 @@ constexpr bool isOneOf(int c, std::string_view set) { return c >= 0 && c < 0x80 
 
 }  // namespace
 
-std::int16_t formatFile(platform::TextInput& in, platform::TextOutput& out, const FormatterOptions& options) {
+std::int16_t formatFile(platform::TextInput& in, platform::TextOutput& out, const FormatterOptions& options,
+                        FormatObserver* observer) {
   TokenState state;
   Scanner scanner(in, options, state);
   LayoutEngine engine(out, scanner, state, options);
+  if (observer != nullptr) observer->started(state);
   engine.run();
+  if (observer != nullptr) observer->finished(state);
   return 1;
 }
 

@@ -11,9 +11,24 @@
 
 namespace kivra {
 
+/// Watches one run of formatFile: sees the state that the scanner and the
+/// layout engine share while the run lasts (the fuzz check bounds the memory
+/// it holds). A run with no observer pays for none.
+class FormatObserver {
+ public:
+  virtual ~FormatObserver() = default;
+  /// The state exists and no byte has been read yet; it lives, and changes
+  /// as the input is read, until finished().
+  virtual void started(const TokenState& state) = 0;
+  /// The last token and comment are written; the output is not flushed.
+  virtual void finished(const TokenState& state) = 0;
+};
+
 /// Lays out the whole of in and writes it to out; returns 1 (there is no
-/// failure path: any bytes give tokens). Holds no state between calls.
-std::int16_t formatFile(platform::TextInput& in, platform::TextOutput& out, const FormatterOptions& options);
+/// failure path: any bytes give tokens). Holds no state between calls. An
+/// observer, if given, is told when the run starts and finishes.
+std::int16_t formatFile(platform::TextInput& in, platform::TextOutput& out, const FormatterOptions& options,
+                        FormatObserver* observer = nullptr);
 
 /// The writer of line ends, indentation, tokens and comments; also the main
 /// loop's handlers, one per token kind.
