@@ -30,7 +30,7 @@ void LayoutEngine::putSpaces(std::int16_t untilColumn) {
   outColumn = untilColumn;
 }
 
-void LayoutEngine::writeIndentUnits(int units) {
+inline void LayoutEngine::writeIndentUnits(int units) {
   if (units <= 0) return;
   const auto n = static_cast<std::size_t>(units);
   if (options.indentSpaces == 0) {
@@ -49,9 +49,14 @@ void LayoutEngine::writeIndentUnits(int units) {
   afterExponent = false;
 }
 
-bool LayoutEngine::wouldJoin(int next) const {
+inline bool LayoutEngine::wouldJoin(int next) const {
+  // Most tokens meet at bytes that join nothing: the table lets them pass
+  // before any rule is looked at.
+  return hasClass(lastByte, kJoinable) && hasClass(next, kJoinable) && joinsByRule(next);
+}
+
+bool LayoutEngine::joinsByRule(int next) const {
   const int last = lastByte;
-  if (!hasClass(last, kJoinable) || !hasClass(next, kJoinable)) return false;
   // The bytes a C compiler reads into one name or number ("$" and 0x80..0xFF
   // taken as some compilers take them) are those that begin a word.
   if (hasClass(last, kWordStart)) {
@@ -93,16 +98,21 @@ void LayoutEngine::writeText(std::string_view text, Placement placement) {
 }
 
 void LayoutEngine::writeToken(bool dropIndent) {
+  // Most tokens are whole and leave nothing behind them that a later one must
+  // mind: one test lets them pass.
+  const bool leavesFacts = state.openAtEnd | state.directiveGoesOn | state.openLiteral;
   // A token that the end of input cut off inside a literal, raw string,
   // header name or comment would take in whatever followed it: the comments
   // still waiting go before it, and nothing at all comes after it.
-  if (state.openAtEnd) writeCommentsBeforeLastToken();
+  if (leavesFacts && state.openAtEnd) writeCommentsBeforeLastToken();
   writeText(state.tokenText, {.spacedInSource = state.spaceBefore, .dropIndent = dropIndent});
-  if (state.openAtEnd) outputEnded = true;
-  // The rest of the line after a group that closed on a directive line
-  // belongs to that directive (whose name is behind it).
-  if (state.directiveGoesOn && !directive.active) directive = {true, 2, false};
-  if (state.openLiteral) lineMustEnd = true;
+  if (leavesFacts) {
+    if (state.openAtEnd) outputEnded = true;
+    // The rest of the line after a group that closed on a directive line
+    // belongs to that directive (whose name is behind it).
+    if (state.directiveGoesOn && !directive.active) directive = {true, 2, false};
+    if (state.openLiteral) lineMustEnd = true;
+  }
   if (state.number) {
     afterNumber = true;
     char last = state.tokenText.back();
@@ -202,8 +212,17 @@ void LayoutEngine::continueComment(CommentKind kind) {
 void LayoutEngine::fillWords(std::string_view text, CommentKind kind) {
   // Words are runs of anything but space and TAB; exactly one separator after
   // each word is consumed, so k separators in a row leave k - 1 empty words.
-  bool freshLine = true;
+  // Each word goes out with a space after it: a text that fits before the
+  // margin, with no TAB to turn into a space and no continuation, goes out
+  // as it stands, with a space after it unless it ends in one.
   const bool continued = text.find('\n') != text.npos;
+  if (!continued && static_cast<long long>(text.size()) + outColumn < options.commentMargin &&
+      text.find('\t') == text.npos) {
+    putText(text);
+    if (!text.empty() && text.back() != ' ') put(' ');
+    return;
+  }
+  bool freshLine = true;
   std::size_t pos = 0;
   while (pos < text.size()) {
     std::size_t end = pos;

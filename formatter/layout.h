@@ -117,6 +117,8 @@ class LayoutEngine {
   /// Whether text that begins with the byte next would join the bytes
   /// written last into one C token.
   bool wouldJoin(int next) const;
+  /// wouldJoin for two bytes that both may join.
+  bool joinsByRule(int next) const;
   void writeOneComment(const PendingComment& comment);
   void fillWords(std::string_view text, CommentKind kind);
   void continueComment(CommentKind kind);

@@ -115,6 +115,10 @@ TEST(Layout, Comments) {
        "if (a){" + std::string(37, ' ') + "// c \n\tx;\n}\n", kStyle2},
       {"a word longer than the margin goes out whole", "// " + std::string(120, '=') + "\n",
        "// \n//" + std::string(120, '=') + " \n"},
+      {"a word that ends before the margin stays on its line", "// " + std::string(76, 'x') + "\n",
+       "// " + std::string(76, 'x') + " \n"},
+      {"a word that would end at the margin goes on the next line", "// " + std::string(77, 'x') + "\n",
+       "// \n//" + std::string(77, 'x') + " \n"},
   };
   for (const auto& row : cases) check(row);
 }
