@@ -1,5 +1,8 @@
 #include "formatter/layout.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "formatter/char_class.h"
 #include "platform/conversions.h"
 
@@ -212,14 +215,13 @@ void LayoutEngine::continueComment(CommentKind kind) {
 void LayoutEngine::fillWords(std::string_view text, CommentKind kind) {
   // Words are runs of anything but space and TAB; exactly one separator after
   // each word is consumed, so k separators in a row leave k - 1 empty words.
-  // Each word goes out with a space after it: a text that fits before the
-  // margin, with no TAB to turn into a space and no continuation, goes out
-  // as it stands, with a space after it unless it ends in one.
+  // Each word goes out with a space after it.
   const bool continued = text.find('\n') != text.npos;
-  if (!continued && static_cast<long long>(text.size()) + outColumn < options.commentMargin &&
-      text.find('\t') == text.npos) {
-    putText(text);
-    if (!text.empty() && text.back() != ' ') put(' ');
+  // Far from the column count's wrap, with space the only separator and no
+  // continuation, the words of a line go out as the text stands.
+  const long long widest = std::max<long long>({outColumn, options.commentColumn, 0}) + 3;
+  if (!continued && widest + static_cast<long long>(text.size()) <= INT16_MAX && text.find('\t') == text.npos) {
+    fillSpacedWords(text, kind);
     return;
   }
   bool freshLine = true;
@@ -243,6 +245,34 @@ void LayoutEngine::fillWords(std::string_view text, CommentKind kind) {
     put(' ');
     freshLine = false;
     pos = end == text.size() ? end : end + 1;
+  }
+}
+
+void LayoutEngine::fillSpacedWords(std::string_view text, CommentKind kind) {
+  // Every space ends a word, so each output line is one piece of the text:
+  // its first word whatever its length, then every word that ends before the
+  // margin. A word that begins k bytes after the line's first stands in
+  // column outColumn + k.
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const long long limit = static_cast<long long>(pos) + options.commentMargin - outColumn;
+    if (static_cast<long long>(text.size()) < limit) {
+      // The rest fits, with the space after its last word unless it ends in one.
+      putText(text.substr(pos));
+      if (text.back() != ' ') put(' ');
+      return;
+    }
+    std::size_t lineEnd = std::min(text.find(' ', pos), text.size());  // the end of the first word
+    if (static_cast<long long>(lineEnd) < limit) lineEnd = text.rfind(' ', static_cast<std::size_t>(limit - 1));
+    if (lineEnd == text.size()) {
+      putText(text.substr(pos));
+      put(' ');
+      return;
+    }
+    // The line's words with the space after the last of them.
+    putText(text.substr(pos, lineEnd + 1 - pos));
+    pos = lineEnd + 1;
+    if (pos < text.size()) continueComment(kind);
   }
 }
 

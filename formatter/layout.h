@@ -121,6 +121,9 @@ class LayoutEngine {
   bool joinsByRule(int next) const;
   void writeOneComment(const PendingComment& comment);
   void fillWords(std::string_view text, CommentKind kind);
+  /// fillWords for a text whose only separator is the space, with no line
+  /// end in it, whose columns stay far from the wrap of outColumn.
+  void fillSpacedWords(std::string_view text, CommentKind kind);
   void continueComment(CommentKind kind);
 
   // The writers. Every byte goes out through emit, emitText or emitSpaces,
