@@ -525,7 +525,7 @@ void LayoutEngine::onVerbatim(LoopState& s) {
   // ends the group goes on as a directive.
   if (!state.pendingComments.empty()) writeComment();
   pendingIndent = false;
-  const std::string& text = state.tokenText;
+  const std::string_view text = state.tokenText;
   emitText(text);
   outColumn = toInt16(static_cast<long long>(text.size() - text.rfind('\n') - 1));
   directive = {true, 2, false};
