@@ -66,6 +66,14 @@ class LayoutEngine {
     bool dropIndent = false;  // the owed indent unit is not written
   };
 
+  /// Writes tokenText, after the owed indent unit unless dropIndent.
+  void writeToken(bool dropIndent);
+  /// Writes the pending comments, then (unless sameLine) a line end, then
+  /// levels + sameLine - 1 indent units; owes the last unit to the next token.
+  void breakLine(std::int16_t levels, std::int16_t sameLine);
+  /// Writes every pending comment where the output stands and empties the list.
+  void writeComment();
+
   void dispatch(TokenKind kind, LoopState& s);
   void onKeyword(LoopState& s);
   void onOpen(LoopState& s);
@@ -80,13 +88,6 @@ class LayoutEngine {
   TokenKind readAhead() { return scanner.nextToken(); }
   void handBack(TokenKind kind) { state.pushedToken = kind; }
 
-  /// Writes tokenText, after the owed indent unit unless dropIndent.
-  void writeToken(bool dropIndent);
-  /// Writes the pending comments, then (unless sameLine) a line end, then
-  /// levels + sameLine - 1 indent units; owes the last unit to the next token.
-  void breakLine(std::int16_t levels, std::int16_t sameLine);
-  /// Writes every pending comment where the output stands and empties the list.
-  void writeComment();
   /// breakLine without the comments: a continuation keeps them pending.
   /// Writes nothing after a token that the end of input cut off, nor right
   /// after a backslash.
