@@ -17,6 +17,9 @@ enum CharClass : std::uint8_t {
   kQuote = 16,
   kLineSpace = 32,   // white space other than the line feed
   kGroupPlain = 64,  // stored in a group as it is, with no rule to look at
+  // The layout engine's: a byte that can take part in a pair of bytes that C
+  // reads as one token (a name's, "++", "->", "/*", "<:", ...).
+  kJoinable = 128,
 };
 
 // One entry more than the byte values: kEndOfInput (256) has no class, so a
@@ -49,6 +52,13 @@ constexpr std::array<std::uint8_t, 257> makeCharClasses() {
                    c == ']' || c == '=' || c == '<';
     if (!special) bits |= kGroupPlain;
   }
+  // Most tokens meet at other bytes: the layout engine lets them pass at once.
+  for (int c = 0; c < 256; ++c) {
+    auto& bits = table[static_cast<std::size_t>(c)];
+    if (bits & kWordStart) bits |= kJoinable;
+  }
+  for (int c : {'+', '-', '&', '|', '<', '>', '#', '/', '*', '%', '^', '=', '!', ':', '.', '\\'})
+    table[static_cast<std::size_t>(c)] |= kJoinable;
   return table;
 }
 inline constexpr auto charClasses = makeCharClasses();

@@ -62,6 +62,9 @@ TEST(CompileSafety, HeaderNames) {
        "f(''__has_include(<a  b>) +  1);  x  =  1;\nint z;\n"},
       {"__has_include after a member's dot, its < alone on its line", "x = o.__has_include(<\n>  b);\nf(o.__has_include(<\n>));\n",
        "x=o.__has_include(<\n> b);\nf(o.__has_include(<\n>));\n"},
+      {"an #include that a continuation splits", "#includ\\\ne <a//b.h>\nint  z;\n", "#includ\\\ne<a//b.h>\nint z;\n"},
+      {"C++: where only C reads a header name, a comment it opens goes on", "x = ''__has_include</*>\n/*/  y  = 1;\n",
+       "x=''__has_include</*>\n/*/y=1;\n"},
       {"a quoted name after #include holds no escapes", "#include \"a\\\" b\"  c\nint  y;\n",
        "#include \"a\\\" b\"  c\nint y;\n"},
       {"only the directive's own name is #include", "f(a,\n# x #include <a  b>\nb);\n", "f(a,\n# x #include <a b>\nb);\n"},
@@ -222,6 +225,7 @@ TEST(CompileSafety, BlankAfterAnObjectLikeMacrosName) {
       {"a closing parenthesis", "#define CLOSE )\n", "#define CLOSE )\n"},
       {"a comment, then the body", "#define Q /* c */ -2\n", "#define Q -2/* c */\n"},
       {"a brace under style 3", "f()\n{\n#define B {\n}\n", "f()\n\t{\n\t#define B {\n\t}\n", kStyle3},
+      {"a name that a continuation splits", "#defin\\\ne X/**/(a) b\n", "#defin\\\ne X (a)b/**/\n"},
   });
 }
 
@@ -335,6 +339,7 @@ TEST(CompileSafety, TextCutOffByTheEndOfInput) {
       {"a raw string after a header", "if (R\"(", "if (R\"("},
       {"C: a raw string after a literal", "''R\"(\n ", "''R\"(\n "},
       {"a header name without its close", "#include_next </*\n/*/", "#include_next</*\n/*/"},
+      {"on a directive line, after a // comment that waits", "{//\n#(//", "\n{\n\t#(//\n" + sp(44) + "// "},
   });
 }
 

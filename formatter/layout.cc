@@ -1,7 +1,9 @@
 #include "formatter/layout.h"
 
-#include <array>
+#include <algorithm>
+#include <cstdint>
 
+#include "formatter/char_class.h"
 #include "platform/conversions.h"
 
 namespace kivra {
@@ -10,32 +12,18 @@ using platform::toInt16;
 
 namespace {
 
-constexpr bool isDigit(int c) { return c >= '0' && c <= '9'; }
-
-// Characters a C compiler reads into one name or number, taken widely: "$"
-// and bytes 0x80..0xFF too, which some compilers accept in names.
-constexpr bool isIdentifierChar(int c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || isDigit(c) || c == '_' || c == '$' || c >= 0x80;
-}
-
 constexpr bool isOneOf(int c, std::string_view set) { return c >= 0 && c < 0x80 && set.find(static_cast<char>(c)) != set.npos; }
-
-// The bytes that can take part in a pair that C reads as one token; most
-// tokens meet at other bytes, and the table lets them pass at once.
-constexpr std::array<bool, 256> makeJoinable() {
-  std::array<bool, 256> table{};
-  for (int c = 0; c < 256; ++c) table[static_cast<std::size_t>(c)] = isIdentifierChar(c) || isOneOf(c, "+-&|<>#/*%^=!:.\\");
-  return table;
-}
-constexpr auto kJoinable = makeJoinable();
 
 }  // namespace
 
-std::int16_t formatFile(platform::TextInput& in, platform::TextOutput& out, const FormatterOptions& options) {
+std::int16_t formatFile(platform::TextInput& in, platform::TextOutput& out, const FormatterOptions& options,
+                        FormatObserver* observer) {
   TokenState state;
   Scanner scanner(in, options, state);
   LayoutEngine engine(out, scanner, state, options);
+  if (observer != nullptr) observer->started(state);
   engine.run();
+  if (observer != nullptr) observer->finished(state);
   return 1;
 }
 
@@ -45,7 +33,7 @@ void LayoutEngine::putSpaces(std::int16_t untilColumn) {
   outColumn = untilColumn;
 }
 
-void LayoutEngine::writeIndentUnits(int units) {
+inline void LayoutEngine::writeIndentUnits(int units) {
   if (units <= 0) return;
   const auto n = static_cast<std::size_t>(units);
   if (options.indentSpaces == 0) {
@@ -64,11 +52,18 @@ void LayoutEngine::writeIndentUnits(int units) {
   afterExponent = false;
 }
 
-bool LayoutEngine::wouldJoin(int next) const {
+inline bool LayoutEngine::wouldJoin(int next) const {
+  // Most tokens meet at bytes that join nothing: the table lets them pass
+  // before any rule is looked at.
+  return hasClass(lastByte, kJoinable) && hasClass(next, kJoinable) && joinsByRule(next);
+}
+
+bool LayoutEngine::joinsByRule(int next) const {
   const int last = lastByte;
-  if (!kJoinable[static_cast<std::size_t>(last & 0xFF)] || !kJoinable[static_cast<std::size_t>(next & 0xFF)]) return false;
-  if (isIdentifierChar(last)) {
-    if (isIdentifierChar(next)) return true;
+  // The bytes a C compiler reads into one name or number ("$" and 0x80..0xFF
+  // taken as some compilers take them) are those that begin a word.
+  if (hasClass(last, kWordStart)) {
+    if (hasClass(next, kWordStart)) return true;
     // A number takes in a "." that touches it (12_m .v is no 12_m.v), and
     // an exponent its sign (1e -5 is not 1e-5).
     if (next == '.') return afterNumber;
@@ -91,34 +86,46 @@ bool LayoutEngine::wouldJoin(int next) const {
   return last == '\\' && (next == 'u' || next == 'U');
 }
 
-void LayoutEngine::writeText(std::string_view text, bool spaceBefore, bool dropIndent, bool forceSpace) {
+void LayoutEngine::writeText(std::string_view text, Placement placement) {
   // Nothing may follow a literal that its line end cut short on that line:
   // a compiler would read it into the literal.
-  if (lineMustEnd && !text.empty()) {
-    emit('\n');
-    outColumn = 0;
-  }
-  if (pendingIndent && !dropIndent) writeIndentUnits(1);
+  if (lineMustEnd && !text.empty()) newLine();
+  if (pendingIndent && !placement.dropIndent) writeIndentUnits(1);
   pendingIndent = false;
   // Tokens go out back to back; where the source kept two apart and C would
   // read them joined as one token ("a - -b", "x / *p"), one space stays.
-  if (!text.empty() && ((forceSpace && lastByte != ' ') ||
-                        (spaceBefore && wouldJoin(static_cast<unsigned char>(text.front())))))
+  if (!text.empty() && ((placement.forceSpace && lastByte != ' ') ||
+                        (placement.spacedInSource && wouldJoin(static_cast<unsigned char>(text.front())))))
     put(' ');
   putText(text);
 }
 
 void LayoutEngine::writeToken(bool dropIndent) {
+  // Most tokens are whole and leave nothing behind them that a later one must
+  // mind: one test lets them pass.
+  const bool leavesFacts = state.facts.openAtEnd | state.facts.directiveGoesOn | state.facts.openLiteral;
   // A token that the end of input cut off inside a literal, raw string,
   // header name or comment would take in whatever followed it: the comments
   // still waiting go before it, and nothing at all comes after it.
-  if (state.facts.openAtEnd) writeCommentsBeforeLastToken();
-  writeText(state.tokenText, state.facts.spaceBefore, dropIndent, false);
-  if (state.facts.openAtEnd) outputEnded = true;
-  // The rest of the line after a group that closed on a directive line
-  // belongs to that directive (whose name is behind it).
-  if (state.facts.directiveGoesOn && !directive.active) directive = {true, 2, false};
-  if (state.facts.openLiteral) lineMustEnd = true;
+  // On a directive line a "//" comment there would end the directive before
+  // the token: the comments go after it then, on a line of their own (the
+  // line end ends a literal, header name or "//" comment that the end of
+  // input cut off; in a block comment they are white space as well).
+  const bool commentsAfter =
+      leavesFacts && state.facts.openAtEnd && directive.active && holdsLineComment(state.pendingComments);
+  if (leavesFacts && state.facts.openAtEnd && !commentsAfter) writeCommentsBeforeLastToken();
+  writeText(state.tokenText, {.spacedInSource = state.facts.spaceBefore, .dropIndent = dropIndent});
+  if (leavesFacts) {
+    if (commentsAfter) {
+      newLine();
+      writeComment();
+    }
+    if (state.facts.openAtEnd) outputEnded = true;
+    // The rest of the line after a group that closed on a directive line
+    // belongs to that directive (whose name is behind it).
+    if (state.facts.directiveGoesOn && !directive.active) directive = {true, 2, false};
+    if (state.facts.openLiteral) lineMustEnd = true;
+  }
   if (state.facts.number) {
     afterNumber = true;
     char last = state.tokenText.back();
@@ -126,15 +133,18 @@ void LayoutEngine::writeToken(bool dropIndent) {
   }
 }
 
+bool LayoutEngine::holdsLineComment(const PendingComments& comments) {
+  for (std::size_t i = 0; i < comments.size(); ++i)
+    if (comments[i].commentKind != COMMENT_BLOCK) return true;
+  return false;
+}
+
 void LayoutEngine::writeCommentsBeforeLastToken() {
   const PendingComments& comments = state.pendingComments;
   if (comments.empty()) return;
   const bool lineComment = comments[comments.size() - 1].commentKind != COMMENT_BLOCK;
   writeComment();
-  if (lineComment) {
-    emit('\n');
-    outColumn = 0;
-  }
+  if (lineComment) newLine();
 }
 
 void LayoutEngine::breakLine(std::int16_t levels, std::int16_t sameLine) {
@@ -147,8 +157,7 @@ void LayoutEngine::breakLine(std::int16_t levels, std::int16_t sameLine) {
     // line (the unit before a style-3 "{") goes on after a line end instead,
     // indented as the line was.
     if (sameLine != 0 && runsToLineEnd) {
-      emit('\n');
-      outColumn = 0;
+      newLine();
       writeIndentUnits(indentColumn / (options.indentSpaces == 0 ? options.tabWidth : options.indentSpaces));
     }
   }
@@ -164,10 +173,7 @@ void LayoutEngine::lineEnd(std::int16_t levels, std::int16_t sameLine) {
 }
 
 void LayoutEngine::writeLineEnd(std::int16_t levels, std::int16_t sameLine) {
-  if (sameLine == 0) {
-    emit('\n');
-    outColumn = 0;
-  }
+  if (sameLine == 0) newLine();
   writeIndentUnits(levels + sameLine - 1);
   // Only a depth of exactly 0 owes nothing; a negative one still owes a unit.
   if (levels != 0 && sameLine == 0) pendingIndent = true;
@@ -177,18 +183,12 @@ void LayoutEngine::writeComment() {
   // A comment goes on a line of its own after a literal that its line end cut
   // short, and after a backslash-newline: there it would continue the line
   // before and could join its last byte ("/" and "/*" make "//*").
-  if (lineMustEnd || (prevByte == '\\' && lastByte == '\n')) {
-    emit('\n');
-    outColumn = 0;
-  }
+  if (lineMustEnd || (prevByte == '\\' && lastByte == '\n')) newLine();
   const PendingComments& comments = state.pendingComments;
   for (std::size_t i = 0; i < comments.size(); ++i) {
     // A "//" comment runs to the end of its output line: whatever follows it
     // there would become part of it, so the next comment starts a new line.
-    if (i > 0 && comments[i - 1].commentKind != COMMENT_BLOCK) {
-      emit('\n');
-      outColumn = 0;
-    }
+    if (i > 0 && comments[i - 1].commentKind != COMMENT_BLOCK) newLine();
     writeOneComment(comments[i]);
   }
   state.pendingComments.clear();
@@ -209,8 +209,7 @@ void LayoutEngine::writeOneComment(const PendingComment& comment) {
       if (lastByte == '\\') {
         put(' ');
       } else if (outColumn != 0) {
-        emit('\n');
-        outColumn = 0;
+        newLine();
       }
       break;
     case COMMENT_TRAILING:
@@ -224,8 +223,7 @@ void LayoutEngine::writeOneComment(const PendingComment& comment) {
 }
 
 void LayoutEngine::continueComment(CommentKind kind) {
-  emit('\n');
-  outColumn = 0;
+  newLine();
   if (kind == COMMENT_TRAILING) putSpaces(toInt16(options.commentColumn - 1));
   putText("//");
 }
@@ -233,8 +231,16 @@ void LayoutEngine::continueComment(CommentKind kind) {
 void LayoutEngine::fillWords(std::string_view text, CommentKind kind) {
   // Words are runs of anything but space and TAB; exactly one separator after
   // each word is consumed, so k separators in a row leave k - 1 empty words.
-  bool freshLine = true;
+  // Each word goes out with a space after it.
   const bool continued = text.find('\n') != text.npos;
+  // Far from the column count's wrap, with space the only separator and no
+  // continuation, the words of a line go out as the text stands.
+  const long long widest = std::max<long long>({outColumn, options.commentColumn, 0}) + 3;
+  if (!continued && widest + static_cast<long long>(text.size()) <= INT16_MAX && text.find('\t') == text.npos) {
+    fillSpacedWords(text, kind);
+    return;
+  }
+  bool freshLine = true;
   std::size_t pos = 0;
   while (pos < text.size()) {
     std::size_t end = pos;
@@ -255,6 +261,34 @@ void LayoutEngine::fillWords(std::string_view text, CommentKind kind) {
     put(' ');
     freshLine = false;
     pos = end == text.size() ? end : end + 1;
+  }
+}
+
+void LayoutEngine::fillSpacedWords(std::string_view text, CommentKind kind) {
+  // Every space ends a word, so each output line is one piece of the text:
+  // its first word whatever its length, then every word that ends before the
+  // margin. A word that begins k bytes after the line's first stands in
+  // column outColumn + k.
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const long long limit = static_cast<long long>(pos) + options.commentMargin - outColumn;
+    if (static_cast<long long>(text.size()) < limit) {
+      // The rest fits, with the space after its last word unless it ends in one.
+      putText(text.substr(pos));
+      if (text.back() != ' ') put(' ');
+      return;
+    }
+    std::size_t lineEnd = std::min(text.find(' ', pos), text.size());  // the end of the first word
+    if (static_cast<long long>(lineEnd) < limit) lineEnd = text.rfind(' ', static_cast<std::size_t>(limit - 1));
+    if (lineEnd == text.size()) {
+      putText(text.substr(pos));
+      put(' ');
+      return;
+    }
+    // The line's words with the space after the last of them.
+    putText(text.substr(pos, lineEnd + 1 - pos));
+    pos = lineEnd + 1;
+    if (pos < text.size()) continueComment(kind);
   }
 }
 
@@ -434,7 +468,10 @@ void LayoutEngine::onDirectiveToken(TokenKind kind, LoopState& s) {
   // No line break of its own and no change of depth inside a directive: it
   // is one logical line, which only a "\" continuation may spread.
   ++directive.tokens;
-  if (directive.tokens == 2) directive.isDefine = kind == TK_WORD && state.tokenText == "define";
+  if (directive.tokens == 2) {
+    std::string scratch;
+    directive.isDefine = kind == TK_WORD && withoutSplices(state.tokenText, scratch) == "define";
+  }
   if (directive.tokens == 3) directive.isDefine = directive.isDefine && kind == TK_WORD;
   switch (kind) {
     case TK_NEWLINE:
@@ -461,6 +498,14 @@ void LayoutEngine::onDirectiveToken(TokenKind kind, LoopState& s) {
   writeToken(false);
 }
 
+bool LayoutEngine::isBackslash() const {
+  std::string_view text = state.tokenText;
+  if (text.empty() || text[0] != '\\') return false;
+  for (char c : text.substr(1))
+    if (!hasClass(static_cast<unsigned char>(c), kLineSpace)) return false;
+  return true;
+}
+
 void LayoutEngine::onBackslash(LoopState& s) {
   s.lineBroken = false;
   const bool spacedBefore = state.facts.spaceBefore;
@@ -471,7 +516,7 @@ void LayoutEngine::onBackslash(LoopState& s) {
   const bool blanksBeforeLineEnd = text.size() > 1;
   TokenKind next = readAhead();
   if (next != TK_NEWLINE || state.facts.spaceBefore || state.facts.fromLineComment) {
-    writeText(text, spacedBefore, false, false);
+    writeText(text, {.spacedInSource = spacedBefore});
     scanner.handBack(next);
     return;
   }
@@ -482,10 +527,10 @@ void LayoutEngine::onBackslash(LoopState& s) {
   // source had white space on either side of it.
   TokenKind following = readAhead();
   if (spacedBefore || state.facts.spaceBefore) {
-    writeText(text, false, false, true);
+    writeText(text, {.forceSpace = true});
     writeLineEnd(s.level, 0);
   } else {
-    writeText(text, false, false, false);
+    writeText(text, {});
     writeLineEnd(0, 0);
   }
   s.lineBroken = true;

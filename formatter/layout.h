@@ -11,9 +11,24 @@
 
 namespace kivra {
 
+/// Watches one run of formatFile: sees the state that the scanner and the
+/// layout engine share while the run lasts (the fuzz check bounds the memory
+/// it holds). A run with no observer pays for none.
+class FormatObserver {
+ public:
+  virtual ~FormatObserver() = default;
+  /// The state exists and no byte has been read yet; it lives, and changes
+  /// as the input is read, until finished().
+  virtual void started(const TokenState& state) = 0;
+  /// The last token and comment are written; the output is not flushed.
+  virtual void finished(const TokenState& state) = 0;
+};
+
 /// Lays out the whole of in and writes it to out; returns 1 (there is no
-/// failure path: any bytes give tokens). Holds no state between calls.
-std::int16_t formatFile(platform::TextInput& in, platform::TextOutput& out, const FormatterOptions& options);
+/// failure path: any bytes give tokens). Holds no state between calls. An
+/// observer, if given, is told when the run starts and finishes.
+std::int16_t formatFile(platform::TextInput& in, platform::TextOutput& out, const FormatterOptions& options,
+                        FormatObserver* observer = nullptr);
 
 /// The writer of line ends, indentation, tokens and comments; also the main
 /// loop's handlers, one per token kind.
@@ -23,18 +38,8 @@ class LayoutEngine {
                const FormatterOptions& formatterOptions)
       : out(output), scanner(tokenScanner), state(tokenState), options(formatterOptions) {}
 
-  /// Writes tokenText, after the owed indent unit unless dropIndent.
-  void writeToken(bool dropIndent);
-  /// Writes the pending comments, then (unless sameLine) a line end, then
-  /// levels + sameLine - 1 indent units; owes the last unit to the next token.
-  void breakLine(std::int16_t levels, std::int16_t sameLine);
-  /// Writes every pending comment where the output stands and empties the list.
-  void writeComment();
   /// Runs the main loop to the end of input.
   void run();
-
-  std::int16_t outColumn = 0;  // column of the next character, from 0
-  bool pendingIndent = false;  // the next token is owed one indent unit
 
  private:
   /// The main loop's own counters, which live for one run of the loop.
@@ -51,6 +56,23 @@ class LayoutEngine {
     int tokens = 0;         // tokens of the directive so far, "#" included
     bool isDefine = false;  // its second token is "define"
   };
+
+  /// How writeText places a text after what was written last.
+  struct Placement {
+    // The source had white space before the text: one space stays where C
+    // would read the two sides as one token ("a - -b", "x / *p").
+    bool spacedInSource = false;
+    bool forceSpace = false;  // one space goes before it, unless one stands there
+    bool dropIndent = false;  // the owed indent unit is not written
+  };
+
+  /// Writes tokenText, after the owed indent unit unless dropIndent.
+  void writeToken(bool dropIndent);
+  /// Writes the pending comments, then (unless sameLine) a line end, then
+  /// levels + sameLine - 1 indent units; owes the last unit to the next token.
+  void breakLine(std::int16_t levels, std::int16_t sameLine);
+  /// Writes every pending comment where the output stands and empties the list.
+  void writeComment();
 
   void dispatch(TokenKind kind, LoopState& s);
   void onKeyword(LoopState& s);
@@ -74,6 +96,7 @@ class LayoutEngine {
   /// Writes the pending comments before a token that the end of input cut
   /// off, ending the line after a "//" one.
   void writeCommentsBeforeLastToken();
+  static bool holdsLineComment(const PendingComments& comments);
   /// Whether the token just read ahead is a "#" (or "%:") that opens no
   /// directive, or a backslash that continues the line to one: after a
   /// line break it would open one.
@@ -87,15 +110,27 @@ class LayoutEngine {
   }
   /// Whether the TK_OTHER token is a backslash, with the blanks between it
   /// and its line end if any.
-  bool isBackslash() const {
-    const std::string_view text = state.tokenText;
-    return !text.empty() && text[0] == '\\' && text.find_first_not_of(" \t\v\f", 1) == std::string_view::npos;
-  }
-  void writeText(std::string_view text, bool spaceBefore, bool dropIndent, bool forceSpace);
+  bool isBackslash() const;
+  /// Writes a token's text, after the owed indent unit and the one space
+  /// that placement asks for; a text that would run on a literal its line
+  /// end cut short goes on the next line.
+  void writeText(std::string_view text, Placement placement);
+  /// Whether text that begins with the byte next would join the bytes
+  /// written last into one C token.
   bool wouldJoin(int next) const;
+  /// wouldJoin for two bytes that both may join.
+  bool joinsByRule(int next) const;
+  void writeOneComment(const PendingComment& comment);
+  void fillWords(std::string_view text, CommentKind kind);
+  /// fillWords for a text whose only separator is the space, with no line
+  /// end in it, whose columns stay far from the wrap of outColumn.
+  void fillSpacedWords(std::string_view text, CommentKind kind);
+  void continueComment(CommentKind kind);
 
-  // Every byte goes out through these, so lastByte and prevByte are always
-  // the last two bytes written and outColumn moves only where the callers say.
+  // The writers. Every byte goes out through emit, emitText or emitSpaces,
+  // so lastByte and prevByte are always the last two bytes written; those
+  // three leave outColumn alone. The others (put, putText, putSpaces,
+  // newLine, writeIndentUnits) also move outColumn over what they wrote.
   void emit(int c) {
     out.put(c);
     afterBlockComment = false;
@@ -132,19 +167,25 @@ class LayoutEngine {
     // Every character counts one column, a TAB or line feed inside a token too.
     outColumn = platform::toInt16(outColumn + static_cast<long long>(text.size()));
   }
+  /// Spaces up to untilColumn, none when the output stands there or beyond.
   void putSpaces(std::int16_t untilColumn);
+  /// A line end: the next byte stands in column 0.
+  void newLine() {
+    emit('\n');
+    outColumn = 0;
+  }
+  /// units indent units (TABs or indentSpaces spaces each); none for units <= 0.
   void writeIndentUnits(int units);
-  void writeOneComment(const PendingComment& comment);
-  void fillWords(std::string_view text, CommentKind kind);
-  void continueComment(CommentKind kind);
 
   platform::TextOutput& out;
   Scanner& scanner;
   TokenState& state;
   const FormatterOptions& options;
   Directive directive;
-  int lastByte = '\n';            // the output starts like a fresh line
-  int prevByte = '\n';            // the byte before lastByte
+  std::int16_t outColumn = 0;      // column of the next character, from 0
+  bool pendingIndent = false;      // the next token is owed one indent unit
+  int lastByte = '\n';             // the output starts like a fresh line
+  int prevByte = '\n';             // the byte before lastByte
   bool afterNumber = false;        // the last bytes written end a number (1, 0x1p, 12_m)
   bool afterExponent = false;      // ... that ends in an exponent's letter (1e, 0x1p, 0xFE)
   bool lineMustEnd = false;        // a literal that its line end cut short was written last

@@ -115,6 +115,10 @@ TEST(Layout, Comments) {
        "if (a){" + std::string(37, ' ') + "// c \n\tx;\n}\n", kStyle2},
       {"a word longer than the margin goes out whole", "// " + std::string(120, '=') + "\n",
        "// \n//" + std::string(120, '=') + " \n"},
+      {"a word that ends before the margin stays on its line", "// " + std::string(76, 'x') + "\n",
+       "// " + std::string(76, 'x') + " \n"},
+      {"a word that would end at the margin goes on the next line", "// " + std::string(77, 'x') + "\n",
+       "// \n//" + std::string(77, 'x') + " \n"},
   };
   for (const auto& row : cases) check(row);
 }
@@ -221,6 +225,62 @@ TEST(Layout, FormatFileEndsTheLastLineAsDosText) {
   platform::StringOutput out;
   formatFile(in, out, FormatterOptions{});
   EXPECT_EQ(out.text(), "x;\r\n");
+}
+
+// An observer watches the run's own state, live, from before the first byte
+// is read to after the last: the fuzz check's memory bound rests on that.
+TEST(Layout, ObserverWatchesTheRunFromFirstReadToLast) {
+  struct Watch final : FormatObserver {
+    const TokenState* state = nullptr;
+    const TokenState* finishedWith = nullptr;
+    int starts = 0;
+    int finishes = 0;
+    int readsBeforeStart = 0;
+    int readsAfterFinish = 0;
+    bool sawComment = false;
+    void started(const TokenState& watched) override {
+      ++starts;
+      state = &watched;
+    }
+    void finished(const TokenState& watched) override {
+      ++finishes;
+      finishedWith = &watched;
+    }
+    void read() {
+      if (starts == 0) ++readsBeforeStart;
+      if (finishes != 0) ++readsAfterFinish;
+      if (state == nullptr) return;
+      for (std::size_t i = 0; i < state->pendingComments.size(); ++i)
+        sawComment = sawComment || state->pendingComments[i].commentText == "/* c */";
+    }
+  };
+  // One byte per refill, so the watch looks at the state between any two bytes.
+  class WatchedInput final : public platform::TextInput {
+   public:
+    WatchedInput(std::string_view bytes, Watch& watch) : TextInput(1), rest_(bytes), watch_(watch) {}
+
+   private:
+    std::size_t readRaw(unsigned char* dst, std::size_t) override {
+      watch_.read();
+      if (rest_.empty()) return 0;
+      *dst = static_cast<unsigned char>(rest_.front());
+      rest_.remove_prefix(1);
+      return 1;
+    }
+    std::string_view rest_;
+    Watch& watch_;
+  };
+  Watch watch;
+  WatchedInput in("a /* c */ b;\n", watch);
+  platform::StringOutput out;
+  formatFile(in, out, FormatterOptions{}, &watch);
+  EXPECT_EQ(watch.starts, 1);
+  EXPECT_EQ(watch.finishes, 1);
+  EXPECT_EQ(watch.finishedWith, watch.state);
+  EXPECT_EQ(watch.readsBeforeStart, 0);
+  EXPECT_EQ(watch.readsAfterFinish, 0);
+  EXPECT_TRUE(watch.sawComment);
+  EXPECT_EQ(out.text(), "a b;/* c */\r\n");
 }
 
 }  // namespace

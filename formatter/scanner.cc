@@ -343,8 +343,12 @@ bool copyLineAsItStands(platform::TextInput& in, std::string& text, std::size_t 
   }
   std::string rawClosing;
   long long change = 0;
-  const LeftOpen open = whatTextLeavesOpen(std::string_view(text).substr(start), &rawClosing, headerNameFirst, &change);
+  const std::string_view line = std::string_view(text).substr(start);
+  LeftOpen open = whatTextLeavesOpen(line, &rawClosing, headerNameFirst, &change);
   depth += change;
+  // Where only C reads a header name, what the other reading leaves open
+  // (</*> opens a comment for C++) is taken as well.
+  if (open == LeftOpen::kNothing && headerNameFirst) open = whatTextLeavesOpen(line, &rawClosing);
   switch (open) {
     case LeftOpen::kNothing: return false;
     case LeftOpen::kBlockComment: return appendCommentBody(in, text);
@@ -628,8 +632,10 @@ void Scanner::trackDirective(TokenKind kind, bool firstOnLine) {
     case Directive::Name: {
       directive = Directive::Body;
       if (kind != TK_WORD && kind != TK_KEYWORD) return;
-      std::string_view name = text;
-      if (kind == TK_KEYWORD) name.remove_suffix(1);  // the keyword's space
+      std::string_view word = text;
+      if (kind == TK_KEYWORD) word.remove_suffix(1);  // the keyword's space
+      std::string scratch;
+      const std::string_view name = withoutSplices(word, scratch);
       if (name == "include" || name == "include_next" || name == "import") {
         directive = Directive::Include;
       } else if (name == "error" || name == "warning") {

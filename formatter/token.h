@@ -29,6 +29,22 @@ enum TokenKind : std::int16_t {
 };
 
 const char* tokenKindName(TokenKind kind);
+
+/// A word as a compiler reads it, without the backslash-newlines in it (a
+/// directive's name may be split by one: #defin\ and e X on the next line).
+/// Only a word that holds a backslash is copied, into scratch.
+inline std::string_view withoutSplices(std::string_view word, std::string& scratch) {
+  if (word.find('\\') == std::string_view::npos) return word;
+  scratch.clear();
+  for (std::size_t i = 0; i < word.size(); ++i) {
+    if (word[i] == '\\' && i + 1 < word.size() && word[i + 1] == '\n') {
+      ++i;
+      continue;
+    }
+    scratch += word[i];
+  }
+  return scratch;
+}
 inline std::ostream& operator<<(std::ostream& os, TokenKind kind) { return os << tokenKindName(kind); }
 
 enum CommentKind : std::int16_t {

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "formatter/layout.h"
-#include "formatter/scanner.h"
 #include "fuzz/heap_meter.h"
 #include "fuzz/pp_tokens.h"
 #include "platform/text_stream.h"
@@ -113,7 +112,7 @@ constexpr std::size_t kSlack = 256;
 constexpr std::size_t kGrowth = 3;
 constexpr std::size_t kPerComment = sizeof(PendingComment) + 32;
 
-struct MemorySample {
+struct MemorySample final : FormatObserver {
   const TokenState* state = nullptr;
   std::size_t baseline = 0;
   std::size_t longestToken = 0;
@@ -129,6 +128,17 @@ struct MemorySample {
 
   std::size_t allowed() const {
     return kSlack + kGrowth * (longestToken + longestComment + mostCommentBytes + mostComments * kPerComment);
+  }
+
+  // The formatter's own objects exist, and take no heap yet: what it takes
+  // from here on is what the bound is about.
+  void started(const TokenState& watched) override {
+    state = &watched;
+    baseline = HeapMeter::live();
+  }
+  void finished(const TokenState&) override {
+    (*this)();
+    state = nullptr;
   }
 
   void operator()() {
@@ -182,7 +192,7 @@ class SampledInput final : public platform::TextInput {
   MemorySample& sample_;
 };
 
-// The same objects formatFile builds, so that the check can see their state.
+// Formats with the sample watching the formatter's state.
 std::string formatSampled(std::string_view source, const FormatterOptions& options, std::string_view expected) {
   MemorySample sample;
   std::string failure;
@@ -190,14 +200,7 @@ std::string formatSampled(std::string_view source, const FormatterOptions& optio
   {
     SampledInput in(source, sample);
     ComparingOutput out(expected);
-    TokenState state;
-    Scanner scanner(in, options, state);
-    LayoutEngine engine(out, scanner, state, options);
-    sample.state = &state;
-    sample.baseline = HeapMeter::live();
-    engine.run();
-    sample();
-    sample.state = nullptr;
+    formatFile(in, out, options, &sample);
     out.flush();
     failure = sample.failure;
     if (failure.empty() && !out.same())
