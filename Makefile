@@ -80,9 +80,10 @@ fuzz-build:
 	  -DKIVRA_FUZZ=ON -DKIVRA_TESTS=OFF
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target format_fuzzer command_line_fuzzer
 
-# Runs both fuzz targets, FUZZ_SECONDS each, in FUZZ_JOBS parallel processes.
+# Runs both fuzz targets, FUZZ_SECONDS each, in FUZZ_JOBS parallel processes;
+# with FUZZ_RUNS, that many inputs each from the seed FUZZ_SEED, repeatably.
 fuzz: fuzz-build
-	fuzz/run_fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_JOBS)
+	FUZZ_RUNS=$(FUZZ_RUNS) FUZZ_SEED=$(FUZZ_SEED) fuzz/run_fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_JOBS)
 
 # Formats generated inputs of 1 MB, 10 MB, 100 MB and 1 GiB and one 100 MB
 # bracketed group, streamed from disk, and reports time and peak memory (not a

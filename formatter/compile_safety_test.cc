@@ -243,6 +243,8 @@ TEST(CompileSafety, CommentsAfterASlash) {
 TEST(CompileSafety, LiteralSuffixes) {
   checkAll({
       {"C++: a suffix that spells a keyword", "if (a) ; else'x'if (c) d;\n", "if (a);\nelse 'x'if\n\t(c)d;\n"},
+      {"a digit separator stands before a digit, a Latin letter or _ only", "f(0'$'\n  b, 0'_'\n  c);\n",
+       "f(0'$' b, 0'_'\nc);\n"},
   });
 }
 

@@ -10,8 +10,11 @@ namespace kivra {
 namespace {
 
 bool isSpace(int c) { return hasClass(c, kSpace); }
-// What may follow the apostrophe of a digit separator, as in 1'000.
-bool continuesNumber(int c) { return hasClass(c, kWordStart); }
+// What may follow the apostrophe of a digit separator, as in 1'000: a digit,
+// a Latin letter or "_", as C and C++ have it (1'\u00e9 is a 1 and a literal).
+bool continuesNumber(int c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+}
 
 void appendSplices(std::string& text, int n) {
   for (; n > 0; --n) text += "\\\n";

@@ -214,7 +214,11 @@ class Reader {
   }
 
   // A pp-number: a digit (or "." and a digit), then digits, word characters,
-  // ".", a sign after e, E, p or P, and a "'" before a digit or letter.
+  // ".", a sign after e, E, p or P, and a "'" before a digit, a Latin letter
+  // or "_" (the grammar's digit and nondigit: no "$", UCN or byte above 0x7F).
+  static bool isSeparatedDigitOrLetter(unsigned char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+  }
   void readNumber() {
     std::size_t start = pos;
     pos += byte(pos) == '.' ? 2 : 1;
@@ -227,7 +231,7 @@ class Reader {
       } else if (pos < text.size() && (c == '.' || ((c == '+' || c == '-') && afterExponentLetter))) {
         afterExponentLetter = false;
         ++pos;
-      } else if (c == '\'' && identifierPartLength(pos + 1) > 0) {
+      } else if (c == '\'' && pos + 1 < text.size() && isSeparatedDigitOrLetter(byte(pos + 1))) {
         afterExponentLetter = false;
         ++pos;
       } else {

@@ -101,6 +101,8 @@ TEST(ReadPpTokens, ReadsWordsNumbersAndPunctuators) {
       {"dots", "...5 ..5 . . .", "... 5 . .5 . . ."},
       {"digit separators", "1'000 0x1'F 0b1'0'1 07'7 1'e+1", "1'000 0x1'F 0b1'0'1 07'7 1'e+1"},
       {"a separator needs a digit or letter after it", "1'+2'", "1 '+2'", "1 '+2'"},
+      {"... a digit, a Latin letter or _: no $, UCN or byte above 0x7F", "1'$' 2'\\u00e9' 3'_ 4'\xE9'",
+       "1 '$' 2 '\\u00e9' 3'_ 4 '\\xE9'"},
       {"digraphs", "int a<:3:>; <% %>", "int a <: 3 :> ; <% %>"},
       {"<:: in C and C++", "a<::b x<:::y z<::>", "a <: : b x <: :: y z <: :>", "a < :: b x <: :: y z <: :>"},
       {"operators of C++ only", "a.*p a->*p a<=>b a::b", "a . * p a -> * p a <= > b a :: b",

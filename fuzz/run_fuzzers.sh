@@ -2,6 +2,11 @@
 # Runs each fuzz target for a fixed time and fails if any of them finds
 # something (a crash, a broken check, a leak, a hang or a blown memory limit).
 # Usage: fuzz/run_fuzzers.sh BUILD_DIR SECONDS [JOBS]
+# With FUZZ_RUNS set, each target instead runs that many inputs in one
+# process from the seed FUZZ_SEED (default 1), SECONDS only capping the time:
+# the same build and corpus then try the same inputs on every machine, so a
+# run that CI makes is repeatable (open-ended fuzzing finds faults; a check
+# that lands a commit must not depend on luck).
 set -uo pipefail
 build=$1
 seconds=$2
@@ -13,6 +18,8 @@ status=0
 for target in format command_line; do
   # New inputs go to the build folder; the committed seeds stay as they are.
   work=$build/work/$target
+  # A repeatable run starts from the committed seeds alone.
+  if [ -n "${FUZZ_RUNS:-}" ]; then work=$build/work-repeatable/$target; rm -rf "$work"; fi
   mkdir -p "$work"
   log=$build/$target.log
   args=(-max_total_time="$seconds" -max_len=8192 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
@@ -20,8 +27,13 @@ for target in format command_line; do
   # Several jobs run in libFuzzer's fork mode, which drops seeds that fail
   # instead of reporting them; the committed corpus is replayed by
   # fuzz_check_test anyway, so nothing is missed.
-  if [ "$jobs" -gt 1 ]; then args+=(-fork="$jobs"); fi
-  echo "fuzzing $target for $seconds s with $jobs job(s); log in $log"
+  if [ -n "${FUZZ_RUNS:-}" ]; then
+    args+=(-runs="$FUZZ_RUNS" -seed="${FUZZ_SEED:-1}")
+    echo "fuzzing $target for $FUZZ_RUNS inputs from seed ${FUZZ_SEED:-1} (at most $seconds s); log in $log"
+  else
+    if [ "$jobs" -gt 1 ]; then args+=(-fork="$jobs"); fi
+    echo "fuzzing $target for $seconds s with $jobs job(s); log in $log"
+  fi
   if "$build/fuzz/${target}_fuzzer" "${args[@]}" "$work" "$root/fuzz/corpus/$target" >"$log" 2>&1; then
     grep -E '^stat::number_of_executed_units|^#[0-9]+: .*time:' "$log" | tail -n 1
   else
