@@ -1158,21 +1158,7 @@ const unsigned char* Scanner::groupRunEnd(const unsigned char* p, long long& dep
   // The bulk of a group needs no decision: bytes stored as they are, single
   // spaces between them and brackets, which only move the depth. Everything
   // else is left to the byte-by-byte rules.
-  const unsigned char* end = in.limit();
-  const GroupRunRules rules{options.spaceAssign == 0};
-  for (;;) {
-    p += groupRun(options.scanPath, p, end, rules);
-    if (p == end) return p;
-    const unsigned char b = *p;
-    if (b == '(' || b == '[') {
-      ++depth;
-    } else if (b == ')' || b == ']') {
-      if (--depth == 0) return p + 1;
-    } else {
-      return p;
-    }
-    ++p;
-  }
+  return groupSpan(options.scanPath, p, in.limit(), GroupRunRules{options.spaceAssign == 0}, depth);
 }
 
 bool Scanner::takeGroupRun(std::string& text, long long& depth) {
