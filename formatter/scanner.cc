@@ -382,6 +382,21 @@ bool Scanner::opensDirective(int c) {
   return opens;
 }
 
+bool Scanner::takeDigraphColon() {
+  // "<:" is "[", but C++ reads "<::" before anything but ":" and ">" as "<"
+  // and "::".
+  in.get();
+  bool digraph = true;
+  if (in.peek() == ':') {
+    in.get();
+    int after = in.peek();
+    in.unget(':');
+    digraph = after == ':' || after == '>';
+  }
+  if (!digraph) in.unget(':');
+  return digraph;
+}
+
 bool Scanner::takeBlanksBeforeLineEnd(std::string& text) {
   // gcc and clang read a backslash, blanks and a line end as a continuation
   // (with a warning); the language and other compilers end the line at the
@@ -703,23 +718,12 @@ TokenKind Scanner::scan() {
           afterOperator = false;
           return TK_OPEN;
         }
-        if (d == ':') {
-          in.get();
-          bool digraph = true;
-          if (in.peek() == ':') {
-            in.get();
-            int after = in.peek();
-            in.unget(':');
-            digraph = after == ':' || after == '>';
-          }
-          if (digraph) {
-            std::string opener(1, '<');
-            appendSplices(opener, splices);
-            opener += ':';
-            scanGroup(opener, false);
-            return TK_GROUP;
-          }
-          in.unget(':');
+        if (d == ':' && takeDigraphColon()) {
+          std::string opener(1, '<');
+          appendSplices(opener, splices);
+          opener += ':';
+          scanGroup(opener, false);
+          return TK_GROUP;
         }
         owedSplices = splices;
         break;
@@ -1105,23 +1109,11 @@ bool Scanner::groupAngle(GroupState& g, int c) {
     afterOperator = false;
     return true;
   }
-  // "<:" is "[" (C++ reads "<::" before anything but ":" and ">" as "<" and "::").
-  if (g.digraphs && in.peek() == ':') {
-    in.get();
-    bool digraph = true;
-    if (in.peek() == ':') {
-      in.get();
-      int after = in.peek();
-      in.unget(':');
-      digraph = after == ':' || after == '>';
-    }
-    if (digraph) {
-      text += "<:";
-      ++g.depth;
-      afterOperator = false;
-      return true;
-    }
-    in.unget(':');
+  if (g.digraphs && in.peek() == ':' && takeDigraphColon()) {
+    text += "<:";
+    ++g.depth;
+    afterOperator = false;
+    return true;
   }
   text += '<';
   afterOperator = true;

@@ -188,6 +188,9 @@ class Scanner {
   /// line end follows them (not taken), appends the backslash and the blanks
   /// to text; otherwise gives one blank back and leaves text as it was.
   bool takeBlanksBeforeLineEnd(std::string& text);
+  /// After a "<" (taken) that a ":" follows: takes the ":" when the two are
+  /// the digraph "<:"; otherwise takes nothing.
+  bool takeDigraphColon();
   /// After c (taken) at the start of a line in a group: whether it opens a
   /// directive line.
   bool opensDirective(int c);
