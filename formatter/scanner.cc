@@ -603,6 +603,8 @@ TokenKind Scanner::scan() {
     // the line state looks at a word byte.
     if (hasClass(c, kWordStart)) {
       atLineStart = false;
+      afterOperator = false;
+      if (TokenKind kind = takeWholeWord(c); kind != TK_NONE) return kind;
       return scanWord(c);
     }
 
@@ -645,7 +647,11 @@ TokenKind Scanner::scan() {
 
     atLineStart = false;
 
-    if (hasClass(c, kWordStart)) return scanWord(c);
+    if (hasClass(c, kWordStart)) {
+      afterOperator = false;
+      if (TokenKind kind = takeWholeWord(c); kind != TK_NONE) return kind;
+      return scanWord(c);
+    }
 
     // A quoted literal is a word for the layout.
     if (hasClass(c, kQuote)) {
@@ -857,7 +863,7 @@ bool Scanner::wordGoesOn(int next, const std::string& word, bool number) {
   }
 }
 
-TokenKind Scanner::takeWholeWord(int c) {
+inline TokenKind Scanner::takeWholeWord(int c) {
   // Most words lie in the buffer whole and end at a byte that cannot go on
   // with them: they are returned as they stand there, c being the byte
   // before the cursor. The rest take the byte-by-byte rules below.
@@ -895,9 +901,6 @@ TokenKind Scanner::takeWholeWord(int c) {
 
 TokenKind Scanner::scanWord(int c) {
   afterOperator = false;
-  if (c != '\\') {
-    if (TokenKind kind = takeWholeWord(c); kind != TK_NONE) return kind;
-  }
   std::string& text = state.tokenStore;
   text.assign(1, static_cast<char>(c));
   // Whether the C token being read is a number: a word that begins with a

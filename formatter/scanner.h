@@ -74,8 +74,9 @@ class Scanner {
   void scanBlockComment(std::string_view opener);
   TokenKind scanWord(int c);
   /// scanWord's common case: a word in the buffer, returned as a view of it;
-  /// TK_NONE, with nothing taken, when the rules must look at it.
-  TokenKind takeWholeWord(int c);
+  /// TK_NONE, with nothing taken, when the rules must look at it. c is the
+  /// byte before the cursor.
+  [[gnu::always_inline]] inline TokenKind takeWholeWord(int c);
   /// After a quote (taken): a literal in the buffer that needs no rule,
   /// returned as a view of it; false, with nothing taken, otherwise.
   bool takeWholeLiteral(int quote);
