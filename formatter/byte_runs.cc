@@ -43,6 +43,23 @@ std::size_t groupPortable(const unsigned char* p, const unsigned char* end, Grou
   return static_cast<std::size_t>(q - p);
 }
 
+const unsigned char* groupSpanPortable(const unsigned char* p, const unsigned char* end, GroupRunRules rules,
+                                       long long& depth) {
+  for (;;) {
+    p += groupPortable(p, end, rules);
+    if (p == end) return p;
+    const unsigned char b = *p;
+    if (b == '(' || b == '[') {
+      ++depth;
+    } else if (b == ')' || b == ']') {
+      if (--depth == 0) return p + 1;
+    } else {
+      return p;
+    }
+    ++p;
+  }
+}
+
 #if KIVRA_RUNS_AVX2
 
 // AVX2 processors all have BMI1 too (its tzcnt finds a bit without a test for
@@ -108,6 +125,26 @@ KIVRA_AVX2 std::size_t groupAvx2(const unsigned char* p, const unsigned char* en
   return withoutOpenSpace(p, n, end);
 }
 
+KIVRA_AVX2 const unsigned char* groupSpanAvx2(const unsigned char* p, const unsigned char* end, GroupRunRules rules,
+                                              long long& depth) {
+  const __m256i assignKept = rules.plainAssign ? _mm256_set1_epi8(-1) : _mm256_setzero_si256();
+  for (const unsigned char* q = p; q < end; q += 32) {
+    const __m256i v = avx2Load(q);
+    const __m256i keptSpace = _mm256_and_si256(avx2Is(v, ' '), avx2GroupPlainBytes(avx2Load(q + 1)));
+    const __m256i keptAssign = _mm256_and_si256(avx2Is(v, '='), assignKept);
+    const __m256i opens = _mm256_or_si256(avx2Is(v, '('), avx2Is(v, '['));
+    const __m256i closes = _mm256_or_si256(avx2Is(v, ')'), avx2Is(v, ']'));
+    const __m256i goesOn = _mm256_or_si256(_mm256_or_si256(avx2GroupPlainBytes(v), keptSpace),
+                                           _mm256_or_si256(keptAssign, _mm256_or_si256(opens, closes)));
+    const auto left = static_cast<std::size_t>(end - q);
+    bool closed = false;
+    const std::size_t k = spanInBlock(~avx2Bits(goesOn), avx2Bits(opens), avx2Bits(closes), 32, left, depth, closed);
+    if (closed) return q + k;
+    if (k < 32 || k == left) return spanEnd(p, q + k, end);
+  }
+  return p;
+}
+
 #undef KIVRA_AVX2
 
 bool hasAvx2() {
@@ -123,6 +160,10 @@ std::size_t literalAvx2(const unsigned char* p, const unsigned char* end, unsign
 }
 std::size_t groupAvx2(const unsigned char* p, const unsigned char* end, GroupRunRules rules) {
   return groupPortable(p, end, rules);
+}
+const unsigned char* groupSpanAvx2(const unsigned char* p, const unsigned char* end, GroupRunRules rules,
+                                   long long& depth) {
+  return groupSpanPortable(p, end, rules, depth);
 }
 
 #endif  // KIVRA_RUNS_AVX2

@@ -42,6 +42,47 @@ std::size_t literalPortable(const unsigned char* p, const unsigned char* end, un
 std::size_t groupPortable(const unsigned char* p, const unsigned char* end, GroupRunRules rules);
 std::size_t literalAvx2(const unsigned char* p, const unsigned char* end, unsigned char quote);
 std::size_t groupAvx2(const unsigned char* p, const unsigned char* end, GroupRunRules rules);
+const unsigned char* groupSpanPortable(const unsigned char* p, const unsigned char* end, GroupRunRules rules,
+                                       long long& depth);
+const unsigned char* groupSpanAvx2(const unsigned char* p, const unsigned char* end, GroupRunRules rules,
+                                   long long& depth);
+
+/// How far a group's span goes in one block of width bytes whose bytes that
+/// end it are stops, and whose opening and closing brackets are opens and
+/// closes; left bytes of the block are input. Counts the brackets before
+/// that into depth; closed: one of them closed the group, and the span ends
+/// after it. The part of the block-at-a-time spans that is the same for
+/// every width.
+inline std::size_t spanInBlock(std::uint32_t stops, std::uint32_t opens, std::uint32_t closes, std::size_t width,
+                               std::size_t left, long long& depth, bool& closed) {
+  std::size_t k = stops != 0 ? static_cast<std::size_t>(__builtin_ctz(stops)) : width;
+  if (k > left) k = left;
+  const std::uint32_t inSpan = k >= 32 ? ~std::uint32_t{0} : (std::uint32_t{1} << k) - 1;
+  const std::uint32_t o = opens & inSpan;
+  const std::uint32_t c = closes & inSpan;
+  if ((o | c) == 0) return k;
+  // Fewer closings than open brackets: the depth cannot reach 0 here.
+  if (__builtin_popcount(c) < depth) {
+    depth += __builtin_popcount(o) - __builtin_popcount(c);
+    return k;
+  }
+  for (std::uint32_t b = o | c; b != 0; b &= b - 1) {
+    const auto i = static_cast<std::size_t>(__builtin_ctz(b));
+    if ((o >> i) & 1) {
+      ++depth;
+    } else if (--depth == 0) {
+      closed = true;
+      return i + 1;
+    }
+  }
+  return k;
+}
+
+/// Where a span that stopped at q without closing its group ends: a last
+/// space whose next byte is not there yet is left to look at again.
+inline const unsigned char* spanEnd(const unsigned char* p, const unsigned char* q, const unsigned char* end) {
+  return q == end && q > p && q[-1] == ' ' ? q - 1 : q;
+}
 
 #if KIVRA_RUNS_SSE2
 
@@ -142,6 +183,33 @@ inline std::size_t groupSse2(const unsigned char* p, const unsigned char* end, G
   return withoutOpenSpace(p, n, end);
 }
 
+// One block of a group's span at q, as spanInBlock says; done: the span
+// ends in this block (or at end), at the place returned.
+inline const unsigned char* groupSpanSse2Block(const unsigned char* p, const unsigned char* q, const unsigned char* end,
+                                               GroupRunRules rules, long long& depth, bool& done) {
+  const __m128i v = sse2Load(q);
+  const __m128i opens = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('(')), _mm_cmpeq_epi8(v, _mm_set1_epi8('[')));
+  const __m128i closes = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(')')), _mm_cmpeq_epi8(v, _mm_set1_epi8(']')));
+  const unsigned stops = groupSse2Stops(q, rules) & ~sse2Bits(_mm_or_si128(opens, closes));
+  const auto left = static_cast<std::size_t>(end - q);
+  bool closed = false;
+  const std::size_t k = spanInBlock(stops, sse2Bits(opens), sse2Bits(closes), 16, left, depth, closed);
+  if (closed) {
+    done = true;
+    return q + k;
+  }
+  done = k < 16 || k == left;
+  return done ? spanEnd(p, q + k, end) : q + 16;
+}
+
+inline const unsigned char* groupSpanSse2(const unsigned char* p, const unsigned char* end, GroupRunRules rules,
+                                          long long& depth) {
+  const unsigned char* q = p;
+  bool done = q >= end;
+  while (!done) q = groupSpanSse2Block(p, q, end, rules, depth, done);
+  return q;
+}
+
 // The length of a run whose first block has the given stops, when it ends
 // in that block or at end; 16 when it goes on past the block.
 inline std::size_t firstBlockRun(const unsigned char* p, const unsigned char* end, unsigned stops) {
@@ -204,6 +272,27 @@ inline std::size_t groupRun(ScanPath path, const unsigned char* p, const unsigne
 #endif
   (void)path;
   return runs::groupPortable(p, end, rules);
+}
+
+/// The bytes of a group from p on that need no rule: groupRun's runs and the
+/// brackets between them, which count into depth. Ends after the bracket
+/// that closes the group (depth 0) or where groupRun's run would end.
+inline const unsigned char* groupSpan(ScanPath path, const unsigned char* p, const unsigned char* end,
+                                      GroupRunRules rules, long long& depth) {
+#if KIVRA_RUNS_SSE2
+  if (path == ScanPath::kSse2) return runs::groupSpanSse2(p, end, rules, depth);
+  if (path == ScanPath::kAvx2) {
+    if (p >= end) return p;
+    bool done = false;
+    const unsigned char* q = runs::groupSpanSse2Block(p, p, end, rules, depth, done);
+    if (done) return q;
+    // The span goes on; it restarts at q, so a space at its end is judged
+    // as from p.
+    return runs::groupSpanAvx2(q, end, rules, depth);
+  }
+#endif
+  (void)path;
+  return runs::groupSpanPortable(p, end, rules, depth);
 }
 
 }  // namespace kivra

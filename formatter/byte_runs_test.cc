@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 
 #include <string>
@@ -84,7 +85,7 @@ TEST(ByteRuns, EveryPathFindsTheSameRuns) {
     if (!isAvailable(path)) continue;
     for (const RunCase& c : cases) {
       for (std::size_t offset = 0; offset < 64; offset += 7) {
-        for (unsigned char tail : {'a', ' ', '\0'}) {
+        for (unsigned char tail : std::array<unsigned char, 3>{'a', ' ', 0}) {
           Placed placed(c.input, offset, tail);
           EXPECT_EQ(runOn(path, c.run, placed.begin, placed.end), c.length)
               << pathName(path) << " on \"" << c.input << "\" at offset " << offset << " with tail " << int{tail};
@@ -115,6 +116,76 @@ TEST(ByteRuns, EveryStopByteAtEveryPlaceOfABlock) {
           EXPECT_EQ(runOn(path, run, placed.begin, placed.end), expected)
               << pathName(path) << " run " << static_cast<int>(run) << " byte " << b << " at " << at;
         }
+      }
+    }
+  }
+}
+
+struct SpanCase {
+  std::string input;
+  long long depth;         // before the span
+  std::size_t length;
+  long long depthAfter;
+};
+
+TEST(ByteRuns, GroupSpansCountBracketsOnEveryPath) {
+  const SpanCase cases[] = {
+      {"a)b", 1, 2, 0},
+      {"a(b)c)d", 1, 6, 0},
+      {"(([[", 1, 4, 5},
+      {"x[i] (y", 1, 4, 1},              // a space before a bracket is a rule's
+      {"f(a, b)]", 1, 8, 0},
+      {"a)b)c)", 5, 6, 2},
+      {"a\"b)", 1, 1, 1},                // a quote stops it
+      {std::string(20, 'a') + "(" + std::string(20, 'b') + "))", 1, 43, 0},
+      {std::string(31, '(') + std::string(33, ')') + "z", 2, 64, 0},
+      {std::string(40, 'p') + ")" + std::string(40, 'q'), 1, 41, 0},
+      {std::string(33, 'p') + " ", 1, 33, 1},   // the last space's next byte is not there
+      {"a=(b)", 1, 5, 1},
+  };
+  for (ScanPath path : kEveryPath) {
+    if (!isAvailable(path)) continue;
+    for (const SpanCase& c : cases) {
+      for (std::size_t offset = 0; offset < 64; offset += 5) {
+        for (unsigned char tail : std::array<unsigned char, 3>{'a', ')', 0}) {
+          Placed placed(c.input, offset, tail);
+          long long depth = c.depth;
+          const unsigned char* stop = groupSpan(path, placed.begin, placed.end, GroupRunRules{true}, depth);
+          EXPECT_EQ(static_cast<std::size_t>(stop - placed.begin), c.length)
+              << pathName(path) << " on \"" << c.input << "\" at offset " << offset << " with tail " << int{tail};
+          EXPECT_EQ(depth, c.depthAfter) << pathName(path) << " on \"" << c.input << "\" at offset " << offset;
+        }
+      }
+    }
+  }
+}
+
+TEST(ByteRuns, GroupSpansOfMixedBracketsAgree) {
+  // Brackets, plain bytes, spaces and a stop in every mix that a small
+  // generator gives, across block boundaries: every path agrees with the
+  // portable one in length and depth.
+  const char pieces[] = {'(', ')', '[', ']', 'a', ' ', '=', '"'};
+  std::uint32_t seed = 12345;
+  for (int round = 0; round < 3000; ++round) {
+    std::string input;
+    const std::size_t size = 1 + (seed >> 8) % 90;
+    for (std::size_t i = 0; i < size; ++i) {
+      seed = seed * 1103515245u + 12345u;
+      const std::size_t pick = (seed >> 16) % 40;
+      input += pick < 8 ? pieces[pick] : 'x';
+    }
+    const long long start = 1 + round % 4;
+    Placed placed(input, static_cast<std::size_t>(round) % 32, '\0');
+    for (bool plainAssign : {true, false}) {
+      long long expectedDepth = start;
+      const unsigned char* expected =
+          groupSpan(ScanPath::kPortable, placed.begin, placed.end, GroupRunRules{plainAssign}, expectedDepth);
+      for (ScanPath path : kEveryPath) {
+        if (!isAvailable(path) || path == ScanPath::kPortable) continue;
+        long long depth = start;
+        EXPECT_EQ(groupSpan(path, placed.begin, placed.end, GroupRunRules{plainAssign}, depth), expected)
+            << pathName(path) << " on \"" << input << "\"";
+        EXPECT_EQ(depth, expectedDepth) << pathName(path) << " on \"" << input << "\"";
       }
     }
   }

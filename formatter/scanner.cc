@@ -482,6 +482,21 @@ bool Scanner::opensDirective(int c) {
   return opens;
 }
 
+bool Scanner::takeDigraphColon() {
+  // "<:" is "[", but C++ reads "<::" before anything but ":" and ">" as "<"
+  // and "::".
+  in.get();
+  bool digraph = true;
+  if (in.peek() == ':') {
+    in.get();
+    int after = in.peek();
+    in.unget(':');
+    digraph = after == ':' || after == '>';
+  }
+  if (!digraph) in.unget(':');
+  return digraph;
+}
+
 bool Scanner::takeBlanksBeforeLineEnd(std::string& text) {
   // gcc and clang read a backslash, blanks and a line end as a continuation
   // (with a warning); the language and other compilers end the line at the
@@ -694,6 +709,8 @@ TokenKind Scanner::scan() {
     // the line state looks at a word byte.
     if (hasClass(c, kWordStart)) {
       atLineStart = false;
+      afterOperator = false;
+      if (TokenKind kind = takeWholeWord(c); kind != TK_NONE) return kind;
       return scanWord(c);
     }
 
@@ -736,7 +753,11 @@ TokenKind Scanner::scan() {
 
     atLineStart = false;
 
-    if (hasClass(c, kWordStart)) return scanWord(c);
+    if (hasClass(c, kWordStart)) {
+      afterOperator = false;
+      if (TokenKind kind = takeWholeWord(c); kind != TK_NONE) return kind;
+      return scanWord(c);
+    }
 
     // A quoted literal is a word for the layout.
     if (hasClass(c, kQuote)) {
@@ -826,23 +847,12 @@ TokenKind Scanner::scan() {
           afterOperator = false;
           return TK_OPEN;
         }
-        if (d == ':') {
-          in.get();
-          bool digraph = true;
-          if (in.peek() == ':') {
-            in.get();
-            int after = in.peek();
-            in.unget(':');
-            digraph = after == ':' || after == '>';
-          }
-          if (digraph) {
-            std::string opener(1, '<');
-            appendSplices(opener, splices);
-            opener += ':';
-            scanGroup(opener, HeaderName::kNone);
-            return TK_GROUP;
-          }
-          in.unget(':');
+        if (d == ':' && takeDigraphColon()) {
+          std::string opener(1, '<');
+          appendSplices(opener, splices);
+          opener += ':';
+          scanGroup(opener, HeaderName::kNone);
+          return TK_GROUP;
         }
         owedSplices = splices;
         break;
@@ -995,7 +1005,7 @@ bool Scanner::wordGoesOn(int next, const std::string& word, bool number) {
   }
 }
 
-TokenKind Scanner::takeWholeWord(int c) {
+inline TokenKind Scanner::takeWholeWord(int c) {
   // Most words lie in the buffer whole and end at a byte that cannot go on
   // with them: they are returned as they stand there, c being the byte
   // before the cursor. The rest take the byte-by-byte rules below.
@@ -1033,9 +1043,6 @@ TokenKind Scanner::takeWholeWord(int c) {
 
 TokenKind Scanner::scanWord(int c) {
   afterOperator = false;
-  if (c != '\\') {
-    if (TokenKind kind = takeWholeWord(c); kind != TK_NONE) return kind;
-  }
   std::string& text = state.tokenStore;
   text.assign(1, static_cast<char>(c));
   // Whether the C token being read is a number: a word that begins with a
@@ -1278,22 +1285,11 @@ bool Scanner::groupAngle(GroupState& g, int c) {
   // but not after the "<" of "<<".
   if (g.digraphs && in.peek() == '<') {
     text += static_cast<char>(in.get());
-  } else if (g.digraphs && in.peek() == ':') {
-    in.get();
-    bool digraph = true;
-    if (in.peek() == ':') {
-      in.get();
-      int after = in.peek();
-      in.unget(':');
-      digraph = after == ':' || after == '>';
-    }
-    if (digraph) {
-      text += "<:";
-      ++g.depth;
-      afterOperator = false;
-      return true;
-    }
-    in.unget(':');
+  } else if (g.digraphs && in.peek() == ':' && takeDigraphColon()) {
+    text += "<:";
+    ++g.depth;
+    afterOperator = false;
+    return true;
   }
   text += '<';
   afterOperator = true;
@@ -1330,21 +1326,7 @@ const unsigned char* Scanner::groupRunEnd(const unsigned char* p, long long& dep
   // The bulk of a group needs no decision: bytes stored as they are, single
   // spaces between them and brackets, which only move the depth. Everything
   // else is left to the byte-by-byte rules.
-  const unsigned char* end = in.limit();
-  const GroupRunRules rules{options.spaceAssign == 0};
-  for (;;) {
-    p += groupRun(options.scanPath, p, end, rules);
-    if (p == end) return p;
-    const unsigned char b = *p;
-    if (b == '(' || b == '[') {
-      ++depth;
-    } else if (b == ')' || b == ']') {
-      if (--depth == 0) return p + 1;
-    } else {
-      return p;
-    }
-    ++p;
-  }
+  return groupSpan(options.scanPath, p, in.limit(), GroupRunRules{options.spaceAssign == 0}, depth);
 }
 
 bool Scanner::takeGroupRun(std::string& text, long long& depth) {

@@ -80,8 +80,9 @@ class Scanner {
   void scanBlockComment(std::string_view opener);
   TokenKind scanWord(int c);
   /// scanWord's common case: a word in the buffer, returned as a view of it;
-  /// TK_NONE, with nothing taken, when the rules must look at it.
-  TokenKind takeWholeWord(int c);
+  /// TK_NONE, with nothing taken, when the rules must look at it. c is the
+  /// byte before the cursor.
+  [[gnu::always_inline]] inline TokenKind takeWholeWord(int c);
   /// After a quote (taken): a literal in the buffer that needs no rule,
   /// returned as a view of it; false, with nothing taken, otherwise.
   bool takeWholeLiteral(int quote);
@@ -200,6 +201,9 @@ class Scanner {
   /// line end follows them (not taken), appends the backslash and the blanks
   /// to text; otherwise gives one blank back and leaves text as it was.
   bool takeBlanksBeforeLineEnd(std::string& text);
+  /// After a "<" (taken) that a ":" follows: takes the ":" when the two are
+  /// the digraph "<:"; otherwise takes nothing.
+  bool takeDigraphColon();
   /// After c (taken) at the start of a line in a group: whether it opens a
   /// directive line.
   bool opensDirective(int c);
