@@ -1513,11 +1513,14 @@ TokenKind Scanner::scanSkippedGroup() {
     if (copyLinePrefix(text)) {
       int c = in.get();
       if (in.atEnd()) return TK_OTHER;
-      bool hash = c == '#';
-      text += static_cast<char>(c);
-      if (c == '%' && in.peek() == ':') {
-        hash = true;
-        text += static_cast<char>(in.get());
+      const bool hash = c == '#' || (c == '%' && in.peek() == ':');
+      if (!hash && c != '\n') {
+        // The line's first token is read with the rest of the line: a quote
+        // there opens a literal ('' and then /* opens a comment).
+        in.unget(c);
+      } else {
+        text += static_cast<char>(c);
+        if (c == '%') text += static_cast<char>(in.get());
       }
       if (c == '\n') continue;
       if (hash && copyLinePrefix(text)) {
