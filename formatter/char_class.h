@@ -88,12 +88,29 @@ inline constexpr std::array<std::string_view, 8> keywordTable = {
     "for", "while", "do", "if", "switch", "else", "case", "default",
 };
 
-inline bool isKeyword(std::string_view word) {
-  // Every keyword is 2 to 7 small letters: most words are told apart at once.
-  if (word.size() < 2 || word.size() > 7 || word[0] < 'a' || word[0] > 'w') return false;
-  for (std::string_view k : keywordTable)
-    if (k == word) return true;
-  return false;
+/// The text of a keyword's token: the word and the space the scanner adds.
+inline constexpr std::array<std::string_view, 8> keywordTexts = {
+    "for ", "while ", "do ", "if ", "switch ", "else ", "case ", "default ",
+};
+
+/// A keyword's token text, or an empty view for any other word.
+inline std::string_view keywordText(std::string_view word) {
+  // Every keyword is 2 to 7 small letters, and its first letter leaves one
+  // or two to compare: most words are told apart at once.
+  if (word.size() < 2 || word.size() > 7) return {};
+  auto is = [&](std::size_t i) { return keywordTable[i] == word ? keywordTexts[i] : std::string_view(); };
+  switch (word[0]) {
+    case 'f': return is(0);
+    case 'w': return is(1);
+    case 'd': return word.size() == 2 ? is(2) : is(7);
+    case 'i': return is(3);
+    case 's': return is(4);
+    case 'e': return is(5);
+    case 'c': return is(6);
+    default: return {};
+  }
 }
+
+inline bool isKeyword(std::string_view word) { return !keywordText(word).empty(); }
 
 }  // namespace kivra

@@ -103,7 +103,7 @@ void LayoutEngine::writeText(std::string_view text, Placement placement) {
 void LayoutEngine::writeToken(bool dropIndent) {
   // Most tokens are whole and leave nothing behind them that a later one must
   // mind: one test lets them pass.
-  const bool leavesFacts = state.openAtEnd | state.directiveGoesOn | state.openLiteral;
+  const bool leavesFacts = state.facts.openAtEnd | state.facts.directiveGoesOn | state.facts.openLiteral;
   // A token that the end of input cut off inside a literal, raw string,
   // header name or comment would take in whatever followed it: the comments
   // still waiting go before it, and nothing at all comes after it.
@@ -112,21 +112,21 @@ void LayoutEngine::writeToken(bool dropIndent) {
   // line end ends a literal, header name or "//" comment that the end of
   // input cut off; in a block comment they are white space as well).
   const bool commentsAfter =
-      leavesFacts && state.openAtEnd && directive.active && holdsLineComment(state.pendingComments);
-  if (leavesFacts && state.openAtEnd && !commentsAfter) writeCommentsBeforeLastToken();
-  writeText(state.tokenText, {.spacedInSource = state.spaceBefore, .dropIndent = dropIndent});
+      leavesFacts && state.facts.openAtEnd && directive.active && holdsLineComment(state.pendingComments);
+  if (leavesFacts && state.facts.openAtEnd && !commentsAfter) writeCommentsBeforeLastToken();
+  writeText(state.tokenText, {.spacedInSource = state.facts.spaceBefore, .dropIndent = dropIndent});
   if (leavesFacts) {
     if (commentsAfter) {
       newLine();
       writeComment();
     }
-    if (state.openAtEnd) outputEnded = true;
+    if (state.facts.openAtEnd) outputEnded = true;
     // The rest of the line after a group that closed on a directive line
     // belongs to that directive (whose name is behind it).
-    if (state.directiveGoesOn && !directive.active) directive = {true, 2, false};
-    if (state.openLiteral) lineMustEnd = true;
+    if (state.facts.directiveGoesOn && !directive.active) directive = {true, 2, false};
+    if (state.facts.openLiteral) lineMustEnd = true;
   }
-  if (state.number) {
+  if (state.facts.number) {
     afterNumber = true;
     char last = state.tokenText.back();
     afterExponent = last == 'e' || last == 'E' || last == 'p' || last == 'P';
@@ -307,11 +307,11 @@ void LayoutEngine::run() {
 }
 
 void LayoutEngine::dispatch(TokenKind kind, LoopState& s) {
-  if (state.verbatim) {
+  if (state.facts.verbatim) {
     onVerbatim(s);
     return;
   }
-  if (!directive.active && state.directiveStart) {
+  if (!directive.active && state.facts.directiveStart) {
     directive = {true, 0, false};
     // Block comments before the "#" on its line stay before it: moved to the
     // end of the directive they would become part of a macro or a message.
@@ -359,7 +359,7 @@ void LayoutEngine::onKeyword(LoopState& s) {
     if (directive.active) return;  // a group that closed on a directive line: the line is the directive's
     next = readAhead();
     // A literal that touches its prefix (case L'a':) is one token to C.
-    while (word && next == TK_WORD && !state.spaceBefore) {
+    while (word && next == TK_WORD && !state.facts.spaceBefore) {
       writeToken(false);
       next = readAhead();
     }
@@ -382,7 +382,7 @@ void LayoutEngine::onKeyword(LoopState& s) {
     breakLine(toInt16(s.level + s.openHeaders), 0);
     s.lineBroken = true;
   }
-  handBack(next);
+  scanner.handBack(next);
 }
 
 void LayoutEngine::onOpen(LoopState& s) {
@@ -399,7 +399,7 @@ void LayoutEngine::onOpen(LoopState& s) {
   s.lineBroken = !strayHashAhead(next);
   if (s.lineBroken) lineEnd(s.level, 0);
   if (next == TK_NEWLINE) next = readAhead();
-  handBack(next);
+  scanner.handBack(next);
 }
 
 void LayoutEngine::onClose(LoopState& s) {
@@ -414,7 +414,7 @@ void LayoutEngine::onClose(LoopState& s) {
     next = readAhead();
   }
   if (next == TK_NEWLINE) next = readAhead();
-  handBack(next);
+  scanner.handBack(next);
   s.level = toInt16(s.level - (s.promotedLevels + 1));
   s.promotedLevels = 0;
   s.lineBroken = !strayHashAhead(next);
@@ -433,7 +433,7 @@ void LayoutEngine::onEnd(LoopState& s) {
     }
   }
   if (next == TK_NEWLINE && options.joinStatements == 0) next = readAhead();
-  handBack(next);
+  scanner.handBack(next);
 }
 
 void LayoutEngine::onWord(LoopState& s) {
@@ -441,8 +441,8 @@ void LayoutEngine::onWord(LoopState& s) {
   writeToken(false);
   TokenKind next = readAhead();
   // Words that touch in the source (L"x", "a""b") stay touching.
-  if ((next == TK_WORD || next == TK_KEYWORD) && state.spaceBefore) put(' ');
-  handBack(next);
+  if ((next == TK_WORD || next == TK_KEYWORD) && state.facts.spaceBefore) put(' ');
+  scanner.handBack(next);
 }
 
 void LayoutEngine::onNewline(LoopState& s, bool endsDirective) {
@@ -456,12 +456,12 @@ void LayoutEngine::onNewline(LoopState& s, bool endsDirective) {
   // Under style 2 a "{" on the next line joins the line before it, unless that
   // line is a directive, which must end where it ends.
   if (options.braceStyle == 2 && next == TK_OPEN && !endsDirective) {
-    handBack(next);
+    scanner.handBack(next);
     return;
   }
   if (!breakDone) breakLine(s.level, 0);
   s.lineBroken = true;
-  handBack(next);
+  scanner.handBack(next);
 }
 
 void LayoutEngine::onDirectiveToken(TokenKind kind, LoopState& s) {
@@ -487,7 +487,7 @@ void LayoutEngine::onDirectiveToken(TokenKind kind, LoopState& s) {
   // "#define N (1)" is an object-like macro, "#define N(1)" a function-like
   // one; and C99 wants white space after the name of an object-like macro
   // whatever follows it ("#define NEG - 1", "#define CLOSE )").
-  if (directive.tokens == 4 && directive.isDefine && state.spaceBefore && !pendingIndent &&
+  if (directive.tokens == 4 && directive.isDefine && state.facts.spaceBefore && !pendingIndent &&
       lastByte != '\n' && lastByte != ' ')
     put(' ');
   if (kind == TK_OTHER && isBackslash()) {
@@ -508,16 +508,16 @@ bool LayoutEngine::isBackslash() const {
 
 void LayoutEngine::onBackslash(LoopState& s) {
   s.lineBroken = false;
-  const bool spacedBefore = state.spaceBefore;
+  const bool spacedBefore = state.facts.spaceBefore;
   // The blanks between a backslash and its line end, which gcc and clang
   // read as a continuation and the language as a stray backslash and a line
   // end, stay in its text; the line end ends a directive as any other does.
-  const std::string text(state.tokenText);
+  const std::string text(state.tokenText);  // reading ahead moves the token's text on
   const bool blanksBeforeLineEnd = text.size() > 1;
   TokenKind next = readAhead();
-  if (next != TK_NEWLINE || state.spaceBefore || state.fromLineComment) {
+  if (next != TK_NEWLINE || state.facts.spaceBefore || state.facts.fromLineComment) {
     writeText(text, {.spacedInSource = spacedBefore});
-    handBack(next);
+    scanner.handBack(next);
     return;
   }
   if (blanksBeforeLineEnd) directive.active = false;
@@ -526,7 +526,7 @@ void LayoutEngine::onBackslash(LoopState& s) {
   // line it continues is neither indented nor joined, except where the
   // source had white space on either side of it.
   TokenKind following = readAhead();
-  if (spacedBefore || state.spaceBefore) {
+  if (spacedBefore || state.facts.spaceBefore) {
     writeText(text, {.forceSpace = true});
     writeLineEnd(s.level, 0);
   } else {
@@ -535,7 +535,7 @@ void LayoutEngine::onBackslash(LoopState& s) {
   }
   s.lineBroken = true;
   // Comments stay pending, so the "\" stays last on its line.
-  handBack(following);
+  scanner.handBack(following);
 }
 
 void LayoutEngine::onVerbatim(LoopState& s) {

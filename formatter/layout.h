@@ -86,7 +86,6 @@ class LayoutEngine {
   void onVerbatim(LoopState& s);
 
   TokenKind readAhead() { return scanner.nextToken(); }
-  void handBack(TokenKind kind) { state.pushedToken = kind; }
 
   /// breakLine without the comments: a continuation keeps them pending.
   /// Writes nothing after a token that the end of input cut off, nor right
@@ -102,12 +101,12 @@ class LayoutEngine {
   /// directive, or a backslash that continues the line to one: after a
   /// line break it would open one.
   bool strayHashAhead(TokenKind next) const {
-    return next == TK_OTHER && (state.hashMayFollow || (!state.directiveStart && (state.tokenText == "#" || state.tokenText == "%:")));
+    return next == TK_OTHER && (state.facts.hashMayFollow || (!state.facts.directiveStart && (state.tokenText == "#" || state.tokenText == "%:")));
   }
   /// Whether the token just read ahead is a "*" that touches the "." that
   /// a word ended in, which C++ reads as one ".*": no line break may split it.
   bool memberPointerAhead(TokenKind next) const {
-    return next == TK_OTHER && lastByte == '.' && !afterNumber && !state.spaceBefore && state.tokenText[0] == '*';
+    return next == TK_OTHER && lastByte == '.' && !afterNumber && !state.facts.spaceBefore && state.tokenText[0] == '*';
   }
   /// Whether the TK_OTHER token is a backslash, with the blanks between it
   /// and its line end if any.

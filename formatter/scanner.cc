@@ -1,5 +1,6 @@
 #include "formatter/scanner.h"
 
+#include "formatter/byte_runs.h"
 #include "formatter/char_class.h"
 
 #include <array>
@@ -41,16 +42,18 @@ std::string_view trailingWord(std::string_view text) {
 // separates digits (0xFF'FF) instead of opening a literal.
 bool endsInNumber(std::string_view text) { return wordEndsInNumber(trailingWord(text)); }
 
-// Appends the longest run of buffered bytes of class cls to text and takes
-// them; the byte after the run, if any, is then the next one get() returns.
-// Runs are the bulk of any source, so they skip the per-byte path.
-std::string_view takeRun(platform::TextInput& in, CharClass cls) {
-  std::string_view buffered = in.buffered();
-  std::size_t n = 0;
-  while (n < buffered.size() && hasClass(static_cast<unsigned char>(buffered[n]), cls)) ++n;
-  in.skip(n);
-  return buffered.substr(0, n);
+std::string_view bytesBetween(const unsigned char* from, const unsigned char* to) {
+  return {reinterpret_cast<const char*>(from), static_cast<std::size_t>(to - from)};
 }
+
+// The text of a token of one byte, for any byte value.
+constexpr std::array<char, 256> makeByteTexts() {
+  std::array<char, 256> table{};
+  for (std::size_t c = 0; c < 256; ++c) table[c] = static_cast<char>(c);
+  return table;
+}
+constexpr std::array<char, 256> kByteTexts = makeByteTexts();
+std::string_view byteText(int c) { return {&kByteTexts[static_cast<std::size_t>(c & 0xFF)], 1}; }
 
 // Whether text, which ends in "/", ends in the closing "*/" of a block comment
 // whose body began at bodyStart. A compiler joins continued lines first, so
@@ -142,15 +145,12 @@ bool endsInRawPrefix(std::string_view text) { return isRawPrefix(lastName(traili
 
 // The rest of a quoted literal after its opening quote; false when its line
 // end (not taken) or the end of input cut it short.
-bool copyLiteralRest(std::string& text, platform::TextInput& in, int quote) {
+bool copyLiteralRest(std::string& text, platform::TextInput& in, int quote, ScanPath path) {
   for (;;) {
-    std::string_view buffered = in.buffered();
-    std::size_t n = 0;
-    while (n < buffered.size() && buffered[n] != static_cast<char>(quote) && buffered[n] != '\\' &&
-           buffered[n] != '\n')
-      ++n;
-    text.append(buffered.data(), n);
-    in.skip(n);
+    const unsigned char* from = in.cursor();
+    const unsigned char* to = from + literalRun(path, from, in.limit(), static_cast<unsigned char>(quote));
+    text.append(bytesBetween(from, to));
+    in.takeTo(to);
     int c = in.get();
     if (in.atEnd()) return false;
     if (c == '\n') {
@@ -182,7 +182,8 @@ bool copyRawBody(std::string& text, platform::TextInput& in, const std::string& 
 // literal, a quote or apostrophe inside it would unbalance the rest of the file.
 // In a directive line it cannot run past the line's end (which is not
 // taken), as compilers read it.
-bool copyRawLiteral(std::string& text, platform::TextInput& in, bool inDirectiveLine, bool* notRaw = nullptr) {
+bool copyRawLiteral(std::string& text, platform::TextInput& in, bool inDirectiveLine, ScanPath path,
+                    bool* notRaw = nullptr) {
   constexpr std::size_t kMaxDelimiter = 16;
   static_assert(kMaxDelimiter < platform::kPushBack);
   text += static_cast<char>(in.get());
@@ -197,7 +198,7 @@ bool copyRawLiteral(std::string& text, platform::TextInput& in, bool inDirective
       if (!in.atEnd()) in.unget(c);
       for (auto back = delimiter.rbegin(); back != delimiter.rend(); ++back) in.unget(static_cast<unsigned char>(*back));
       if (notRaw) *notRaw = true;
-      return copyLiteralRest(text, in, '"');
+      return copyLiteralRest(text, in, '"', path);
     }
     delimiter += static_cast<char>(c);
   }
@@ -429,10 +430,26 @@ bool conditionNameAt(std::string_view text, std::size_t at) {
 
 }  // namespace
 
-bool copyLiteral(std::string& text, platform::TextInput& in) {
+bool Scanner::endsInOperator(int last) { return last == '=' || hasClass(last, kGroupOperator); }
+
+std::string_view Scanner::takeWordRun() {
+  const unsigned char* from = in.cursor();
+  const unsigned char* to = from + wordRun(options.scanPath, from, in.limit());
+  in.takeTo(to);
+  return bytesBetween(from, to);
+}
+
+inline void Scanner::takeBlankRun() {
+  // Most white space between tokens is one blank: no run to look for then.
+  // (The byte at limit() is readable, and no input.)
+  if (!hasClass(*in.cursor(), kLineSpace)) return;
+  in.takeTo(in.cursor() + blankRun(options.scanPath, in.cursor(), in.limit()));
+}
+
+bool copyLiteral(std::string& text, platform::TextInput& in, ScanPath path) {
   const int quote = in.get();
   text += static_cast<char>(quote);
-  return copyLiteralRest(text, in, quote);
+  return copyLiteralRest(text, in, quote, path);
 }
 
 int Scanner::peekPastSplicesSlow(int& n) {
@@ -463,6 +480,21 @@ bool Scanner::opensDirective(int c) {
   }
   in.unget(':');
   return opens;
+}
+
+bool Scanner::takeDigraphColon() {
+  // "<:" is "[", but C++ reads "<::" before anything but ":" and ">" as "<"
+  // and "::".
+  in.get();
+  bool digraph = true;
+  if (in.peek() == ':') {
+    in.get();
+    int after = in.peek();
+    in.unget(':');
+    digraph = after == ':' || after == '>';
+  }
+  if (!digraph) in.unget(':');
+  return digraph;
 }
 
 bool Scanner::takeBlanksBeforeLineEnd(std::string& text) {
@@ -522,20 +554,15 @@ bool Scanner::ucnFollows() {
 }
 
 TokenKind Scanner::scanToken() {
-  state.fromLineComment = false;
-  state.directiveStart = false;
-  state.openLiteral = false;
-  state.verbatim = false;
-  state.number = false;
-  state.openAtEnd = false;
-  state.directiveGoesOn = false;
-  state.hashMayFollow = false;
+  facts = {};
   const bool firstOnLine = lineClean;
+  facts.firstOnLine = firstOnLine;
   // Most tokens stand in no directive and follow no continuation.
   if (directive != Directive::None || continuing || owedSplices > 0 || afterHasInclude)
     return scanWatched(firstOnLine);
   TokenKind kind = scan();
-  state.spaceBefore = gap;
+  settleText();
+  facts.spaceBefore = gap;
   gap = false;
   if (kind == TK_NEWLINE) {
     lineClean = true;
@@ -557,7 +584,8 @@ TokenKind Scanner::scanWatched(bool firstOnLine) {
   } else {
     kind = scan();
   }
-  state.spaceBefore = gap;
+  settleText();
+  facts.spaceBefore = gap;
   gap = false;
   if (continuing) {
     // A backslash-newline joins two source lines into one logical line: it
@@ -570,7 +598,11 @@ TokenKind Scanner::scanWatched(bool firstOnLine) {
   if (kind != TK_NEWLINE || directive != Directive::None) afterHasInclude = false;
   if (kind == TK_NEWLINE) {
     lineClean = true;
-    if (directive == Directive::ZeroCondition) return scanSkippedGroup();
+    if (directive == Directive::ZeroCondition) {
+      kind = scanSkippedGroup();
+      settleText();
+      return kind;
+    }
     directive = Directive::None;
     conditionLine = false;
     return kind;
@@ -606,13 +638,13 @@ HeaderName Scanner::hasIncludeIn(std::string_view word) {
 }
 
 void Scanner::trackDirective(TokenKind kind, bool firstOnLine) {
-  const std::string& text = state.tokenText;
+  const std::string_view text = state.tokenText;
   switch (directive) {
     case Directive::None:
       // Only white space and comments may stand before the "#" on its line.
       if (firstOnLine && kind == TK_OTHER && (text == "#" || text == "%:")) {
         directive = Directive::Name;
-        state.directiveStart = true;
+        facts.directiveStart = true;
       }
       return;
     case Directive::Name: {
@@ -656,15 +688,15 @@ TokenKind Scanner::scanOwedContinuation() {
     continuing = true;
     atLineStart = false;
     afterOperator = true;
-    state.tokenText.assign(1, '\\');
+    state.tokenStore.assign(1, '\\');
     // The continuations still owed, this one's line end included, count
     // toward the look as they would if this one had not been taken.
-    state.hashMayFollow = !lineClean && hashMayFollow(false, 1 + 2 * static_cast<std::size_t>(owedSplices - 1));
+    facts.hashMayFollow = !lineClean && hashMayFollow(false, 1 + 2 * static_cast<std::size_t>(owedSplices - 1));
     return TK_OTHER;
   }
   owedLineEnd = false;
   --owedSplices;
-  state.tokenText.clear();
+  state.tokenStore.clear();
   atLineStart = true;
   return TK_NEWLINE;
 }
@@ -673,17 +705,26 @@ TokenKind Scanner::scan() {
   for (;;) {
     int c = in.get();
 
+    // Words first: they are most of the tokens, and no rule below them but
+    // the line state looks at a word byte.
+    if (hasClass(c, kWordStart)) {
+      atLineStart = false;
+      afterOperator = false;
+      if (TokenKind kind = takeWholeWord(c); kind != TK_NONE) return kind;
+      return scanWord(c);
+    }
+
     // White space: skipped up to a line end, which is a token of its own.
     if (isSpace(c)) {
       atLineStart = false;
       if (c != '\n') gap = true;
       while (isSpace(c) && c != '\n') {
-        takeRun(in, kLineSpace);
+        takeBlankRun();
         c = in.get();
         if (in.atEnd()) break;
       }
       if (c == '\n') {
-        state.tokenText.clear();
+        state.tokenStore.clear();
         atLineStart = true;
         return TK_NEWLINE;
       }
@@ -712,29 +753,34 @@ TokenKind Scanner::scan() {
 
     atLineStart = false;
 
-    if (hasClass(c, kWordStart)) return scanWord(c);
+    if (hasClass(c, kWordStart)) {
+      afterOperator = false;
+      if (TokenKind kind = takeWholeWord(c); kind != TK_NONE) return kind;
+      return scanWord(c);
+    }
 
     // A quoted literal is a word for the layout.
     if (hasClass(c, kQuote)) {
       afterOperator = false;
-      state.tokenText.clear();
+      state.tokenStore.clear();
       if (c == '"' && afterHasInclude && hasIncludeOnlyInC && directive != Directive::Include) {
         long long depth = 0;
-        state.openLiteral = !copyLineOfAHeaderNameOnlyInC(in, state.tokenText, c, directive != Directive::None, depth);
-        state.openAtEnd = state.openLiteral && in.atEnd();
+        facts.openLiteral = !copyLineOfAHeaderNameOnlyInC(in, state.tokenStore, c, directive != Directive::None, depth);
+        facts.openAtEnd = facts.openLiteral && in.atEnd();
         return TK_WORD;
       }
       if (c == '"' && (directive == Directive::Include || afterHasInclude)) {
         // #include "name": a file name, in which a backslash escapes nothing.
-        state.tokenText += '"';
-        state.openLiteral = !copyQuotedHeaderName(in, state.tokenText);
-        state.openAtEnd = state.openLiteral && in.atEnd();
+        state.tokenStore += '"';
+        facts.openLiteral = !copyQuotedHeaderName(in, state.tokenStore);
+        facts.openAtEnd = facts.openLiteral && in.atEnd();
         return TK_WORD;
       }
+      if (takeWholeLiteral(c)) return TK_WORD;
       in.unget(c);
-      state.openLiteral = !copyLiteral(state.tokenText, in);
-      if (!state.openLiteral) appendSuffix(state.tokenText);
-      state.openAtEnd = state.openLiteral && in.atEnd();
+      facts.openLiteral = !copyLiteral(state.tokenStore, in, options.scanPath);
+      if (!facts.openLiteral) appendSuffix(state.tokenStore);
+      facts.openAtEnd = facts.openLiteral && in.atEnd();
       return TK_WORD;
     }
 
@@ -745,7 +791,7 @@ TokenKind Scanner::scan() {
       return TK_GROUP;
     }
 
-    std::string& text = state.tokenText;
+    std::string& text = state.tokenStore;
     int splices = 0;
     switch (c) {
       case '\\': {
@@ -753,9 +799,9 @@ TokenKind Scanner::scan() {
         if (d == 'u' || d == 'U') return scanWord(c);  // a universal character name begins a name
         if (d == '\n') {
           continuing = true;
-          state.hashMayFollow = !lineClean && hashMayFollow(true);
+          facts.hashMayFollow = !lineClean && hashMayFollow(true);
         } else if (hasClass(d, kLineSpace) && (text.clear(), takeBlanksBeforeLineEnd(text))) {
-          state.hashMayFollow = !lineClean && hashMayFollow(true);
+          facts.hashMayFollow = !lineClean && hashMayFollow(true);
           afterOperator = true;
           return TK_OTHER;
         }
@@ -801,23 +847,12 @@ TokenKind Scanner::scan() {
           afterOperator = false;
           return TK_OPEN;
         }
-        if (d == ':') {
-          in.get();
-          bool digraph = true;
-          if (in.peek() == ':') {
-            in.get();
-            int after = in.peek();
-            in.unget(':');
-            digraph = after == ':' || after == '>';
-          }
-          if (digraph) {
-            std::string opener(1, '<');
-            appendSplices(opener, splices);
-            opener += ':';
-            scanGroup(opener, HeaderName::kNone);
-            return TK_GROUP;
-          }
-          in.unget(':');
+        if (d == ':' && takeDigraphColon()) {
+          std::string opener(1, '<');
+          appendSplices(opener, splices);
+          opener += ':';
+          scanGroup(opener, HeaderName::kNone);
+          return TK_GROUP;
         }
         owedSplices = splices;
         break;
@@ -859,24 +894,24 @@ TokenKind Scanner::scan() {
         break;
       case ';':
         afterOperator = false;
-        text.assign(1, ';');
+        setView(";");
         return TK_END;
       case ',':
       case '{':
       case '}':
         afterOperator = false;
-        text.assign(1, static_cast<char>(c));
+        setView(byteText(c));
         return static_cast<TokenKind>(c);
       default:
         break;
     }
 
     // Any other character is a token of its own.
-    text.clear();
     if (c == '=' && options.spaceAssign && !afterOperator) {
+      text.clear();
       owedSplices = appendAssign(text);
     } else {
-      text += static_cast<char>(c);
+      setView(byteText(c));
     }
     afterOperator = true;
     return TK_OTHER;
@@ -889,7 +924,7 @@ void Scanner::appendSuffix(std::string& text) {
   if (!hasClass(in.peek(), kWordStart) || isDigit(in.peek())) return;
   const std::size_t start = text.size();
   for (;;) {
-    text.append(takeRun(in, kWordStart));
+    text.append(takeWordRun());
     if (!hasClass(in.peek(), kWordStart)) break;
     text += static_cast<char>(in.get());
   }
@@ -899,11 +934,11 @@ void Scanner::appendSuffix(std::string& text) {
   if (in.peek() == '"' && isRawPrefix(std::string_view(text).substr(start))) {
     bool notRaw = false;
     const std::size_t quote = text.size();
-    if (copyRawLiteral(text, in, directive != Directive::None, &notRaw)) {
+    if (copyRawLiteral(text, in, directive != Directive::None, options.scanPath, &notRaw)) {
       appendSuffix(text);
       if (notRaw) copyLineAfterRawLookalike(text, quote);
     } else {
-      state.openLiteral = true;
+      facts.openLiteral = true;
     }
   }
 }
@@ -918,8 +953,8 @@ bool Scanner::copyLineAfterRawLookalike(std::string& text, std::size_t quote) {
     if (!isRawDelimiterChar(static_cast<unsigned char>(text[i]))) return false;
   long long depth = 0;
   if (!copyLineAsItStands(in, text, text.size(), false, directive != Directive::None, depth)) {
-    state.openLiteral = true;
-    state.openAtEnd = in.atEnd();
+    facts.openLiteral = true;
+    facts.openAtEnd = in.atEnd();
   }
   return true;
 }
@@ -937,7 +972,7 @@ TokenKind Scanner::scanLineComment(std::string_view opener) {
   text.assign(opener);
   // A backslash at the end of a line continues the comment onto the next.
   appendLineCommentBody(in, text);
-  state.fromLineComment = true;
+  facts.fromLineComment = true;
   return TK_NEWLINE;
 }
 
@@ -970,16 +1005,52 @@ bool Scanner::wordGoesOn(int next, const std::string& word, bool number) {
   }
 }
 
+inline TokenKind Scanner::takeWholeWord(int c) {
+  // Most words lie in the buffer whole and end at a byte that cannot go on
+  // with them: they are returned as they stand there, c being the byte
+  // before the cursor. The rest take the byte-by-byte rules below.
+  const unsigned char* start = in.cursor() - 1;
+  const unsigned char* end = in.limit();
+  const unsigned char* q = in.cursor() + wordRun(options.scanPath, in.cursor(), end);
+  if (q == end) return TK_NONE;
+  const std::string_view word = bytesBetween(start, q);
+  const bool number = isDigit(c);
+  switch (*q) {
+    case '.':
+    case '\\':
+      return TK_NONE;
+    case '+':
+    case '-':
+      if (number) return TK_NONE;
+      break;
+    case '"':
+    case '\'':
+      // A literal's prefix is at most 3 bytes; a number may hold a digit separator.
+      if (number || word.size() <= 3) return TK_NONE;
+      break;
+    default:
+      break;
+  }
+  in.takeTo(q);
+  if (std::string_view keyword = keywordText(word); !keyword.empty()) {
+    setView(keyword);
+    return TK_KEYWORD;
+  }
+  setView(word);
+  facts.number = number;
+  return TK_WORD;
+}
+
 TokenKind Scanner::scanWord(int c) {
   afterOperator = false;
-  std::string& text = state.tokenText;
+  std::string& text = state.tokenStore;
   text.assign(1, static_cast<char>(c));
   // Whether the C token being read is a number: a word that begins with a
   // digit is one, and in "a.5" one begins at the "." before the digit; a
   // number takes every word character that follows.
   bool number = isDigit(c);
   for (;;) {
-    text.append(takeRun(in, kWordStart));
+    text.append(takeWordRun());
     // A name or number goes on across the lines that backslashes join.
     int splices = 0;
     int next = peekPastSplices(splices);
@@ -988,18 +1059,18 @@ TokenKind Scanner::scanWord(int c) {
       appendSplices(text, splices);
       bool notRaw = false;
       const std::size_t quote = text.size();
-      state.openLiteral = !copyRawLiteral(text, in, directive != Directive::None, &notRaw);
-      if (!state.openLiteral) appendSuffix(text);
-      state.openAtEnd = state.openLiteral && in.atEnd();
-      if (notRaw && !state.openLiteral) copyLineAfterRawLookalike(text, quote);
+      facts.openLiteral = !copyRawLiteral(text, in, directive != Directive::None, options.scanPath, &notRaw);
+      if (!facts.openLiteral) appendSuffix(text);
+      facts.openAtEnd = facts.openLiteral && in.atEnd();
+      if (notRaw && !facts.openLiteral) copyLineAfterRawLookalike(text, quote);
       break;
     }
     if ((next == '"' || next == '\'') && isStringPrefix(lastName(text))) {
       // So is L"x" or u8'a': nothing may come between a prefix and its literal.
       appendSplices(text, splices);
-      state.openLiteral = !copyLiteral(text, in);
-      if (!state.openLiteral) appendSuffix(text);
-      state.openAtEnd = state.openLiteral && in.atEnd();
+      facts.openLiteral = !copyLiteral(text, in, options.scanPath);
+      if (!facts.openLiteral) appendSuffix(text);
+      facts.openAtEnd = facts.openLiteral && in.atEnd();
       break;
     }
     if (!hasClass(next, kWordPart) && !(mayGoOnWord(next) && wordGoesOn(next, text, number))) {
@@ -1014,269 +1085,300 @@ TokenKind Scanner::scanWord(int c) {
     text += ' ';
     return TK_KEYWORD;
   }
-  state.number = number;
+  facts.number = number;
   return TK_WORD;
 }
 
 void Scanner::scanGroup(std::string_view opener, HeaderName headerNameFirst) {
   afterOperator = false;
-  std::string& text = state.tokenText;
-  text.assign(opener);
-  // Both kinds of bracket count alike, so "(a[1)" is a whole group.
-  long long depth = 1;
-  // Inside a directive line of the group (a line that begins with "#"), as
-  // from the start when the group opens in a directive line.
-  bool directiveLine = directive != Directive::None;
-  // The next line end must stay one: it ends a "//" comment, or a literal or
-  // header name that it cut short.
-  bool keepLineEnd = false;
-  // Where the space for the last line end stands, while only white space and
-  // comments follow it: a "#" there opens a directive line.
-  std::size_t lineStart = std::string::npos;
-  // Where the last literal ended: its closing quote is no digit separator.
-  std::size_t literalEnd = 0;
-  // A group that "<:" opens must end at its ":>", so there the digraphs of
-  // the brackets count. In other groups they are left as they stand, which
-  // changes nothing where they pair up, and the bulk of a group needs no
-  // look at them.
-  const bool digraphs = opener.back() == ':';
-  // Where the name of a directive that a line of the group opens begins:
-  // compilers read a header name after __has_include only in #if and #elif
-  // lines and outside directives.
-  std::size_t directiveName = std::string::npos;
-  auto hasIncludeNameHere = [&] {
-    const HeaderName here = headerNameHere(text, headerNameFirst);
-    if (here == HeaderName::kNone || !directiveLine) return here;
-    const bool evaluated = directiveName == std::string::npos ? conditionLine : conditionNameAt(text, directiveName);
-    return evaluated ? here : HeaderName::kNone;
-  };
-  // The rest of a line on which only C reads a header name is copied as it
-  // stands; nothing may follow it on its line.
-  auto copyLineOfHeaderNameOnlyInC = [&](int quoteOrAngle) {
-    if (!copyLineOfAHeaderNameOnlyInC(in, text, quoteOrAngle, directiveLine, depth)) {
-      keepLineEnd = true;
-      state.openAtEnd = in.atEnd();
+  std::string& text = state.tokenStore;
+  GroupState g;
+  g.headerNameFirst = headerNameFirst;
+  if (opener.size() == 1) {
+    // Most groups need no rule at all and lie in the buffer whole: they are
+    // returned as they stand there. Otherwise what needed none is kept.
+    const unsigned char* start = in.cursor() - 1;
+    const unsigned char* q = groupRunEnd(in.cursor(), g.depth);
+    in.takeTo(q);
+    if (g.depth == 0) {
+      setView(bytesBetween(start, q));
+      return;
     }
-    if (depth <= 0) state.openLiteral = keepLineEnd;
-    afterOperator = false;
-  };
-  while (depth > 0) {
-    if (lineStart == std::string::npos && !digraphs && takeGroupRun(text, depth)) break;
+    text.assign(bytesBetween(start, q));
+    afterOperator = endsInOperator(q[-1]);
+  } else {
+    text.assign(opener);
+  }
+  g.directiveLine = directive != Directive::None;
+  g.digraphs = opener.back() == ':';
+  // The rules, in the order in which they claim a byte; the bytes that none
+  // of them needs are taken in runs.
+  while (g.depth > 0) {
+    if (g.lineStart == std::string::npos && !g.digraphs && takeGroupRun(text, g.depth)) break;
     int c = in.get();
     if (in.atEnd()) return;
-
-    if (isSpace(c)) {
-      // A run of white space becomes one space, but a line end that leads to
-      // or ends a directive line stays a line end: a directive must stand on
-      // a line of its own.
-      bool holdsLineEnd = c == '\n';
-      for (;;) {
-        c = in.get();
-        if (in.atEnd()) break;
-        if (!isSpace(c)) {
-          in.unget(c);
-          break;
-        }
-        holdsLineEnd = holdsLineEnd || c == '\n';
-      }
-      text += keepLineEnd || (holdsLineEnd && directiveLine) ? '\n' : ' ';
-      if (holdsLineEnd) {
-        lineStart = text.size() - 1;
-        directiveLine = false;
-      }
-      keepLineEnd = false;
-      afterOperator = false;
-      continue;
-    }
-
-    // A "\" line continuation is kept as it is: turned into a space, it
-    // would no longer continue anything. It is invisible otherwise.
-    if (c == '\\' && in.peek() == '\n') {
-      in.get();
-      text += "\\\n";
-      continue;
-    }
-    // So are the blanks between a backslash and its line end, and that line
-    // end, which then ends a directive line as any other does.
-    if (c == '\\' && hasClass(in.peek(), kLineSpace) && takeBlanksBeforeLineEnd(text)) {
-      keepLineEnd = true;
-      afterOperator = false;
-      continue;
-    }
-
-    // Comments in a group stay comments: copying a "//" comment onto one line
-    // with the rest of the group would comment the rest out. Nothing inside
-    // them is looked at, and afterOperator keeps its value.
+    if (groupWhiteSpace(g, c) || groupContinuation(g, c)) continue;
     if (c == '/') {
-      int comment = appendSlash(text);
-      if (comment == kCutShort) {
-        state.openAtEnd = true;
-        return;
-      }
-      if (comment == '/') keepLineEnd = true;  // its line end starts the white-space run
-      if (comment == 0) {
-        lineStart = std::string::npos;
-        afterOperator = true;
-      }
+      if (!groupComment(g)) return;  // the end of input came in it
       continue;
     }
-
-    if (lineStart != std::string::npos) {
-      if (opensDirective(c)) {
-        text[lineStart] = '\n';
-        directiveLine = true;
-        directiveName = text.size() + (c == '#' ? 1 : 2);
-      }
-      lineStart = std::string::npos;
-    }
-
-    if ((c == '"' || c == '<') && hasIncludeNameHere() == HeaderName::kOnlyInC) {
-      copyLineOfHeaderNameOnlyInC(c);
-      literalEnd = text.size();
-      continue;
-    }
-    if (c == '"' && (hasIncludeNameHere() != HeaderName::kNone || (directiveLine && directiveName != std::string::npos && includeNameAt(text, directiveName)))) {
-      // __has_include("name"): a file name, in which a backslash escapes nothing.
-      text += '"';
-      if (!copyQuotedHeaderName(in, text)) {
-        keepLineEnd = true;
-        state.openAtEnd = in.atEnd();
-      }
-      literalEnd = text.size();
-      continue;
-    }
-
-    if (hasClass(c, kQuote)) {
-      // A literal right after a literal is copied as a literal too.
-      if (!appendQuote(text, c, literalEnd, directiveLine)) {
-        keepLineEnd = true;
-        state.openAtEnd = in.atEnd();
-      }
-      continue;
-    }
-
-    if (c == '<') {
-      if (hasIncludeNameHere() != HeaderName::kNone || (directiveLine && directiveName != std::string::npos && includeNameAt(text, directiveName))) {
-        text += '<';
-        if (!copyHeaderName(in, text, directiveLine)) {
-          keepLineEnd = true;
-          state.openAtEnd = in.atEnd();
-        }
-        afterOperator = false;
-        continue;
-      }
-      // "<:" is "[" (C++ reads "<::" before anything but ":" and ">" as "<" and "::"),
-      // but not after the "<" of "<<".
-      if (digraphs && in.peek() == '<') {
-        text += static_cast<char>(in.get());
-      } else if (digraphs && in.peek() == ':') {
-        in.get();
-        bool digraph = true;
-        if (in.peek() == ':') {
-          in.get();
-          int after = in.peek();
-          in.unget(':');
-          digraph = after == ':' || after == '>';
-        }
-        if (digraph) {
-          text += "<:";
-          ++depth;
-          afterOperator = false;
-          continue;
-        }
-        in.unget(':');
-      }
-      text += '<';
-      afterOperator = true;
-      continue;
-    }
-
-    if (c == ':' && digraphs) {
-      // "::" is taken whole, so that its second ":" never starts a ":>" ("]").
-      int d = in.peek();
-      text += ':';
-      if (d == ':' || d == '>') text += static_cast<char>(in.get());
-      if (d == '>') --depth;
-      afterOperator = false;
-      continue;
-    }
-
-    if (c == '(' || c == '[') ++depth;
-    if (c == ')' || c == ']') --depth;
-
-    if (c == '=' && options.spaceAssign && !afterOperator) {
-      int splices = appendAssign(text);
-      appendSplices(text, splices);
-      afterOperator = true;
-    } else {
-      text += static_cast<char>(c);
-      afterOperator = c == '=' || hasClass(c, kGroupOperator);
-    }
+    groupLineStart(g, c);
+    if (groupQuote(g, c) || groupAngle(g, c) || groupColon(g, c)) continue;
+    groupBracketOrByte(g, c);
   }
   // A group that closes on a directive line leaves the rest of that line to
   // the directive; one that a directive line opened and that closes on a
   // later line of code has ended that directive.
-  if (directiveLine && directive == Directive::None) {
+  if (g.directiveLine && directive == Directive::None) {
     directive = Directive::Body;
-    state.directiveGoesOn = true;
-  } else if (!directiveLine && directive != Directive::None) {
+    facts.directiveGoesOn = true;
+  } else if (!g.directiveLine && directive != Directive::None) {
     directive = Directive::None;
     conditionLine = false;
   }
 }
 
-bool Scanner::takeGroupRun(std::string& text, long long& depth) {
+bool Scanner::groupWhiteSpace(GroupState& g, int c) {
+  if (!isSpace(c)) return false;
+  // A run of white space becomes one space, but a line end that leads to or
+  // ends a directive line stays a line end: a directive must stand on a
+  // line of its own.
+  std::string& text = state.tokenStore;
+  bool holdsLineEnd = c == '\n';
+  for (;;) {
+    c = in.get();
+    if (in.atEnd()) break;
+    if (!isSpace(c)) {
+      in.unget(c);
+      break;
+    }
+    holdsLineEnd = holdsLineEnd || c == '\n';
+  }
+  text += g.keepLineEnd || (holdsLineEnd && g.directiveLine) ? '\n' : ' ';
+  if (holdsLineEnd) {
+    g.lineStart = text.size() - 1;
+    g.directiveLine = false;
+  }
+  g.keepLineEnd = false;
+  afterOperator = false;
+  return true;
+}
+
+bool Scanner::groupContinuation(GroupState& g, int c) {
+  if (c != '\\') return false;
+  // A "\" line continuation is kept as it is: turned into a space, it would
+  // no longer continue anything. It is invisible otherwise.
+  if (in.peek() == '\n') {
+    in.get();
+    state.tokenStore += "\\\n";
+    return true;
+  }
+  // So are the blanks between a backslash and its line end, and that line
+  // end, which then ends a directive line as any other does.
+  if (hasClass(in.peek(), kLineSpace) && takeBlanksBeforeLineEnd(state.tokenStore)) {
+    g.keepLineEnd = true;
+    afterOperator = false;
+    return true;
+  }
+  return false;
+}
+
+bool Scanner::groupComment(GroupState& g) {
+  // Comments in a group stay comments: copying a "//" comment onto one line
+  // with the rest of the group would comment the rest out. Nothing inside
+  // them is looked at, and afterOperator keeps its value.
+  int comment = appendSlash(state.tokenStore);
+  if (comment == kCutShort) {
+    facts.openAtEnd = true;
+    return false;
+  }
+  if (comment == '/') g.keepLineEnd = true;  // its line end starts the white-space run
+  if (comment == 0) {
+    g.lineStart = std::string::npos;
+    afterOperator = true;
+  }
+  return true;
+}
+
+void Scanner::groupLineStart(GroupState& g, int c) {
+  if (g.lineStart == std::string::npos) return;
+  // The first byte after a line end and white space: a "#" there opens a
+  // directive line.
+  if (opensDirective(c)) {
+    std::string& text = state.tokenStore;
+    text[g.lineStart] = '\n';
+    g.directiveLine = true;
+    g.directiveName = text.size() + (c == '#' ? 1 : 2);
+  }
+  g.lineStart = std::string::npos;
+}
+
+HeaderName Scanner::headerNameInGroup(const GroupState& g) const {
+  const std::string& text = state.tokenStore;
+  // After __has_include( where compilers evaluate it: outside directives and
+  // in #if and #elif lines; or right after the name of an #include line.
+  const HeaderName here = headerNameHere(text, g.headerNameFirst);
+  if (here != HeaderName::kNone) {
+    if (!g.directiveLine) return here;
+    if (g.directiveName == std::string::npos ? conditionLine : conditionNameAt(text, g.directiveName)) return here;
+  }
+  return g.directiveLine && g.directiveName != std::string::npos && includeNameAt(text, g.directiveName)
+             ? HeaderName::kBoth
+             : HeaderName::kNone;
+}
+
+void Scanner::groupLineOfHeaderNameOnlyInC(GroupState& g, int quoteOrAngle) {
+  // Nothing may follow it on its line.
+  if (!copyLineOfAHeaderNameOnlyInC(in, state.tokenStore, quoteOrAngle, g.directiveLine, g.depth)) {
+    g.keepLineEnd = true;
+    facts.openAtEnd = in.atEnd();
+  }
+  if (g.depth <= 0) facts.openLiteral = g.keepLineEnd;
+  g.literalEnd = state.tokenStore.size();
+  afterOperator = false;
+}
+
+bool Scanner::groupQuote(GroupState& g, int c) {
+  if (!hasClass(c, kQuote)) return false;
+  std::string& text = state.tokenStore;
+  const HeaderName headerName = c == '"' ? headerNameInGroup(g) : HeaderName::kNone;
+  if (headerName == HeaderName::kOnlyInC) {
+    groupLineOfHeaderNameOnlyInC(g, c);
+    return true;
+  }
+  if (headerName == HeaderName::kBoth) {
+    // __has_include("name"): a file name, in which a backslash escapes nothing.
+    text += '"';
+    if (!copyQuotedHeaderName(in, text)) {
+      g.keepLineEnd = true;
+      facts.openAtEnd = in.atEnd();
+    }
+    g.literalEnd = text.size();
+    return true;
+  }
+  // A literal right after a literal is copied as a literal too.
+  if (!appendQuote(text, c, g.literalEnd, g.directiveLine)) {
+    g.keepLineEnd = true;
+    facts.openAtEnd = in.atEnd();
+  }
+  return true;
+}
+
+bool Scanner::groupAngle(GroupState& g, int c) {
+  if (c != '<') return false;
+  std::string& text = state.tokenStore;
+  const HeaderName headerName = headerNameInGroup(g);
+  if (headerName == HeaderName::kOnlyInC) {
+    groupLineOfHeaderNameOnlyInC(g, c);
+    return true;
+  }
+  if (headerName == HeaderName::kBoth) {
+    text += '<';
+    if (!copyHeaderName(in, text, g.directiveLine)) {
+      g.keepLineEnd = true;
+      facts.openAtEnd = in.atEnd();
+    }
+    afterOperator = false;
+    return true;
+  }
+  // "<:" is "[" (C++ reads "<::" before anything but ":" and ">" as "<" and "::"),
+  // but not after the "<" of "<<".
+  if (g.digraphs && in.peek() == '<') {
+    text += static_cast<char>(in.get());
+  } else if (g.digraphs && in.peek() == ':' && takeDigraphColon()) {
+    text += "<:";
+    ++g.depth;
+    afterOperator = false;
+    return true;
+  }
+  text += '<';
+  afterOperator = true;
+  return true;
+}
+
+bool Scanner::groupColon(GroupState& g, int c) {
+  if (c != ':' || !g.digraphs) return false;
+  // "::" is taken whole, so that its second ":" never starts a ":>" ("]").
+  std::string& text = state.tokenStore;
+  int d = in.peek();
+  text += ':';
+  if (d == ':' || d == '>') text += static_cast<char>(in.get());
+  if (d == '>') --g.depth;
+  afterOperator = false;
+  return true;
+}
+
+void Scanner::groupBracketOrByte(GroupState& g, int c) {
+  std::string& text = state.tokenStore;
+  if (c == '(' || c == '[') ++g.depth;
+  if (c == ')' || c == ']') --g.depth;
+  if (c == '=' && options.spaceAssign && !afterOperator) {
+    int splices = appendAssign(text);
+    appendSplices(text, splices);
+    afterOperator = true;
+  } else {
+    text += static_cast<char>(c);
+    afterOperator = c == '=' || hasClass(c, kGroupOperator);
+  }
+}
+
+const unsigned char* Scanner::groupRunEnd(const unsigned char* p, long long& depth) const {
   // The bulk of a group needs no decision: bytes stored as they are, single
   // spaces between them and brackets, which only move the depth. Everything
   // else is left to the byte-by-byte rules.
-  std::string_view buffered = in.buffered();
-  const bool plainAssign = options.spaceAssign == 0;
-  std::size_t n = 0;
-  int last = -1;
-  while (n < buffered.size()) {
-    int b = static_cast<unsigned char>(buffered[n]);
-    if (hasClass(b, kGroupPlain) || (b == '=' && plainAssign)) {
-      last = b;
-      ++n;
-    } else if (b == ' ' && n + 1 < buffered.size() && hasClass(static_cast<unsigned char>(buffered[n + 1]), kGroupPlain)) {
-      last = static_cast<unsigned char>(buffered[n + 1]);
-      n += 2;
-    } else if (b == '(' || b == '[') {
-      ++depth;
-      last = b;
-      ++n;
-    } else if (b == ')' || b == ']') {
-      last = b;
-      ++n;
-      if (--depth == 0) break;
-    } else {
-      break;
-    }
-  }
-  if (n == 0) return false;
-  text.append(buffered.data(), n);
-  in.skip(n);
-  afterOperator = last == '=' || hasClass(last, kGroupOperator);
+  return groupSpan(options.scanPath, p, in.limit(), GroupRunRules{options.spaceAssign == 0}, depth);
+}
+
+bool Scanner::takeGroupRun(std::string& text, long long& depth) {
+  const unsigned char* from = in.cursor();
+  const unsigned char* to = groupRunEnd(from, depth);
+  if (to == from) return false;
+  text.append(bytesBetween(from, to));
+  in.takeTo(to);
+  afterOperator = endsInOperator(to[-1]);
   return depth == 0;
+}
+
+bool Scanner::takeWholeLiteral(int quote) {
+  // A literal that lies in the buffer whole, with no continuation in it and
+  // no suffix after it, is returned as it stands there, quote being the byte
+  // before the cursor. The others take copyLiteral's rules.
+  const unsigned char* start = in.cursor() - 1;
+  const unsigned char* end = in.limit();
+  const unsigned char* q = in.cursor();
+  for (;;) {
+    q += literalRun(options.scanPath, q, end, static_cast<unsigned char>(quote));
+    if (q == end || *q == '\n') return false;
+    if (*q == quote) break;
+    // A backslash and the byte it escapes. Where that is a backslash that a
+    // line end follows, the line end stops the next run.
+    if (end - q < 2) return false;
+    q += 2;
+  }
+  ++q;
+  if (q == end || (hasClass(*q, kWordStart) && !isDigit(*q))) return false;
+  in.takeTo(q);
+  setView(bytesBetween(start, q));
+  return true;
 }
 
 TokenKind Scanner::scanHeaderName() {
   // After #include the "<" begins a file name that runs to its ">" on the
   // same line. Without one, the rest of the line is copied as it stands.
   afterOperator = false;
-  state.tokenText.clear();
+  state.tokenStore.clear();
   if (afterHasInclude && hasIncludeOnlyInC && directive != Directive::Include) {
     long long depth = 0;
-    state.openLiteral = !copyLineOfAHeaderNameOnlyInC(in, state.tokenText, '<', directive != Directive::None, depth);
-    state.openAtEnd = state.openLiteral && in.atEnd();
+    facts.openLiteral = !copyLineOfAHeaderNameOnlyInC(in, state.tokenStore, '<', directive != Directive::None, depth);
+    facts.openAtEnd = facts.openLiteral && in.atEnd();
     return TK_OTHER;
   }
-  state.tokenText.assign(1, '<');
-  if (!copyHeaderName(in, state.tokenText, directive != Directive::None)) {
+  state.tokenStore.assign(1, '<');
+  if (!copyHeaderName(in, state.tokenStore, directive != Directive::None)) {
     // Cut short by its line end, it holds the rest of its line as it stands:
     // nothing may be written after it there.
-    state.openLiteral = true;
-    state.openAtEnd = in.atEnd();
+    facts.openLiteral = true;
+    facts.openAtEnd = in.atEnd();
   }
   return TK_OTHER;
 }
@@ -1285,13 +1387,13 @@ TokenKind Scanner::scanDirectiveText() {
   // The text of #error, #warning or #pragma message is a message, no code: an
   // apostrophe in it (don't) opens nothing, and it is copied as it stands.
   directive = Directive::Body;
-  std::string& text = state.tokenText;
+  std::string& text = state.tokenStore;
   text.clear();
   bool cutByLineEnd = false;
-  state.openAtEnd = copyLineRest(text, &cutByLineEnd);
+  facts.openAtEnd = copyLineRest(text, &cutByLineEnd);
   // A literal that the line end cut short ends the text: nothing may follow
   // it on that line.
-  state.openLiteral = cutByLineEnd || state.openAtEnd;
+  facts.openLiteral = cutByLineEnd || facts.openAtEnd;
   if (text.find_first_not_of(" \t\v\f") == std::string::npos) {
     if (!text.empty()) gap = true;
     return scan();
@@ -1386,7 +1488,8 @@ bool Scanner::appendQuote(std::string& text, int quote, std::size_t& literalEnd,
     return true;
   }
   in.unget(quote);
-  bool closed = quote == '"' && endsInRawPrefix(sinceLiteral) ? copyRawLiteral(text, in, inDirectiveLine) : copyLiteral(text, in);
+  bool closed = quote == '"' && endsInRawPrefix(sinceLiteral) ? copyRawLiteral(text, in, inDirectiveLine, options.scanPath)
+                                                                  : copyLiteral(text, in, options.scanPath);
   literalEnd = text.size();
   return closed;
 }
@@ -1397,9 +1500,9 @@ TokenKind Scanner::scanSkippedGroup() {
   // It is copied as it stands, from the line end of the "#if 0" line to the
   // name of the #else, #elif or #endif that ends it, nested conditionals
   // counted.
-  std::string& text = state.tokenText;
+  std::string& text = state.tokenStore;
   text.assign(1, '\n');
-  state.verbatim = true;
+  facts.verbatim = true;
   lineClean = false;
   directive = Directive::None;
   conditionLine = false;

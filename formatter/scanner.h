@@ -1,6 +1,7 @@
 // The token scanner: source bytes in, one token per call out.
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 #include <string>
 
@@ -22,16 +23,26 @@ class Scanner {
   Scanner(platform::TextInput& input, const FormatterOptions& formatterOptions, TokenState& tokenState)
       : in(input), options(formatterOptions), state(tokenState) {}
 
-  /// Returns the next token kind; its text is left in state.tokenText and any
-  /// comment passed on the way is added to state.pendingComments.
+  /// Returns the next token kind; its text is left in state.tokenText, the
+  /// facts about it in state.facts, and any comment passed on the way is
+  /// added to state.pendingComments.
   TokenKind nextToken() {
     // A handed-back token comes first; nothing is read and nothing else changes.
-    if (state.pushedToken != TK_NONE) {
-      TokenKind kind = state.pushedToken;
-      state.pushedToken = TK_NONE;
+    if (handedBack != TK_NONE) {
+      TokenKind kind = handedBack;
+      handedBack = TK_NONE;
       return kind;
     }
-    return scanToken();
+    TokenKind kind = scanToken();
+    state.facts = facts;
+    return kind;
+  }
+
+  /// Gives the token just returned back: the next nextToken returns it again,
+  /// with its text and facts as they are. One token at most is handed back.
+  void handBack(TokenKind kind) {
+    assert(handedBack == TK_NONE && kind != TK_NONE);
+    handedBack = kind;
   }
 
   bool atLineStart = true;     // just returned a line end, no white space since
@@ -57,7 +68,7 @@ class Scanner {
   [[gnu::noinline]] TokenKind scanWatched(bool firstOnLine);
   /// What a token means for the directive and the next token.
   [[gnu::noinline]] void noteToken(TokenKind kind, bool firstOnLine);
-  static bool mayBeHasInclude(const std::string& word) {
+  static bool mayBeHasInclude(std::string_view word) {
     return word.size() >= 13 && (word.back() == 'e' || word.back() == 't');
   }
   /// Whether a word is __has_include or __has_include_next, also after a
@@ -68,16 +79,88 @@ class Scanner {
   TokenKind scanLineComment(std::string_view opener);
   void scanBlockComment(std::string_view opener);
   TokenKind scanWord(int c);
+  /// scanWord's common case: a word in the buffer, returned as a view of it;
+  /// TK_NONE, with nothing taken, when the rules must look at it. c is the
+  /// byte before the cursor.
+  [[gnu::always_inline]] inline TokenKind takeWholeWord(int c);
+  /// After a quote (taken): a literal in the buffer that needs no rule,
+  /// returned as a view of it; false, with nothing taken, otherwise.
+  bool takeWholeLiteral(int quote);
   /// Whether a byte that is no word character still goes on with the word.
   bool wordGoesOn(int next, const std::string& word, bool number);
   static bool mayGoOnWord(int c) { return c == '\\' || c == '\'' || c == '+' || c == '-'; }
+  /// What the rules of a bracketed group look at besides its text.
+  struct GroupState {
+    // Both kinds of bracket count alike, so "(a[1)" is a whole group.
+    long long depth = 1;
+    // Inside a directive line of the group (a line that begins with "#"),
+    // as from the start when the group opens in a directive line.
+    bool directiveLine = false;
+    // The next line end must stay one: it ends a "//" comment, or a literal
+    // or header name that it cut short.
+    bool keepLineEnd = false;
+    // A group that "<:" opens must end at its ":>", so there the digraphs
+    // of the brackets count. In other groups they are left as they stand,
+    // which changes nothing where they pair up, and the bulk of a group
+    // needs no look at them.
+    bool digraphs = false;
+    HeaderName headerNameFirst = HeaderName::kNone;  // the group follows __has_include: its "(" is the operand's
+    // Where the space for the last line end stands, while only white space
+    // and comments follow it: a "#" there opens a directive line.
+    std::size_t lineStart = std::string::npos;
+    // Where the last literal ended: its closing quote is no digit separator.
+    std::size_t literalEnd = 0;
+    // Where the name of a directive that a line of the group opens begins:
+    // compilers read a header name after __has_include only in #if and
+    // #elif lines and outside directives.
+    std::size_t directiveName = std::string::npos;
+  };
   void scanGroup(std::string_view opener, HeaderName headerNameFirst);
+  // The rules of a group, each for the byte c just taken; true when the
+  // rule took it (and what belongs to it).
+  bool groupWhiteSpace(GroupState& g, int c);
+  bool groupContinuation(GroupState& g, int c);
+  /// After a "/": false when the end of input came in the comment it opens.
+  bool groupComment(GroupState& g);
+  /// The first byte after a line end may open a directive line; takes nothing.
+  void groupLineStart(GroupState& g, int c);
+  /// Quotes: literals, raw strings and quoted header names.
+  bool groupQuote(GroupState& g, int c);
+  /// "<": a header name, the digraph "<:" or an operator.
+  bool groupAngle(GroupState& g, int c);
+  /// ":" where digraphs count: "::" and ":>".
+  bool groupColon(GroupState& g, int c);
+  /// Brackets move the depth; "=" may be spaced; any other byte is kept.
+  void groupBracketOrByte(GroupState& g, int c);
+  /// Whether a "<" or quote here begins a header name, and for which language.
+  HeaderName headerNameInGroup(const GroupState& g) const;
+  /// Where only C reads a header name: the rest of the line as it stands.
+  void groupLineOfHeaderNameOnlyInC(GroupState& g, int quoteOrAngle);
   /// Takes the bytes of a group that need no rule; true when it closed the group.
   bool takeGroupRun(std::string& text, long long& depth);
   /// After a literal that looked like a raw string and is none, whose
   /// opening quote stands at text[quote]: where the layout could make one of
   /// it, appends the rest of its line as it stands (then true).
   bool copyLineAfterRawLookalike(std::string& text, std::size_t quote);
+  /// Where the bytes of a group from p on that need no rule end, in the
+  /// buffer; counts its brackets into depth and stops after the one that
+  /// closes it.
+  const unsigned char* groupRunEnd(const unsigned char* p, long long& depth) const;
+  /// Whether a group's last byte leaves an "=" that follows unspaced.
+  static bool endsInOperator(int last);
+  /// Take the run of word bytes or blanks that comes next.
+  std::string_view takeWordRun();
+  void takeBlankRun();
+  /// The token's text is text, which stays where it is until the scanner reads on.
+  void setView(std::string_view text) {
+    state.tokenText = text;
+    viewed = true;
+  }
+  /// Once a token is read: its text is in tokenStore unless it was set as a view.
+  void settleText() {
+    if (!viewed) state.tokenText = state.tokenStore;
+    viewed = false;
+  }
   /// Appends the name that follows a literal directly, its C++ suffix.
   void appendSuffix(std::string& text);
   /// Appends the text of an "=" that spaceAssign may surround with spaces;
@@ -118,6 +201,9 @@ class Scanner {
   /// line end follows them (not taken), appends the backslash and the blanks
   /// to text; otherwise gives one blank back and leaves text as it was.
   bool takeBlanksBeforeLineEnd(std::string& text);
+  /// After a "<" (taken) that a ":" follows: takes the ":" when the two are
+  /// the digraph "<:"; otherwise takes nothing.
+  bool takeDigraphColon();
   /// After c (taken) at the start of a line in a group: whether it opens a
   /// directive line.
   bool opensDirective(int c);
@@ -132,6 +218,9 @@ class Scanner {
   platform::TextInput& in;
   const FormatterOptions& options;
   TokenState& state;
+  TokenFacts facts;        // about the token being read; handed over with it
+  TokenKind handedBack = TK_NONE;
+  bool viewed = false;     // the token's text was set with setView
   bool gap = false;        // white space or a comment read since the last token
   bool lineClean = true;   // nothing but white space and comments on this logical line
   // A "\" returned that a line end follows: the continuation is invisible to
@@ -151,6 +240,6 @@ class Scanner {
 /// included; an escaped quote or backslash never ends it. A literal that is
 /// not closed ends, as a compiler reads it, before the end of its line (a
 /// backslash-newline continues it); then the result is false.
-bool copyLiteral(std::string& text, platform::TextInput& in);
+bool copyLiteral(std::string& text, platform::TextInput& in, ScanPath path = fastestScanPath());
 
 }  // namespace kivra

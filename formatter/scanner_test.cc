@@ -30,6 +30,21 @@ FormatterOptions spaced() {
   return o;
 }
 
+// Every scan path this machine has, each with input arriving whole, in
+// pieces of a few bytes and byte by byte: tokens must not depend on where a
+// block or a refill ends.
+void expectTokensOnEveryPath(const ScanCase& row) {
+  for (ScanPath path : {ScanPath::kPortable, ScanPath::kSse2, ScanPath::kAvx2}) {
+    if (!isAvailable(path)) continue;
+    FormatterOptions options = row.options;
+    options.scanPath = path;
+    for (std::size_t chunk : {std::size_t{1} << 16, std::size_t{5}, std::size_t{1}}) {
+      SCOPED_TRACE(std::string(pathName(path)) + ", chunk " + std::to_string(chunk));
+      EXPECT_EQ(scanAll(row.input, options, chunk).tokens, row.tokens);
+    }
+  }
+}
+
 TEST(Scanner, TokenSequences) {
   const ScanCase cases[] = {
       {"empty input", "", {}},
@@ -69,10 +84,25 @@ TEST(Scanner, TokenSequences) {
       {"CR never arrives, Ctrl-Z ends", "a\r\nb\x1A" "c", {word("a"), NL, word("b")}},
       {"long tokens stay whole", "f(" + std::string(300, 'x') + ")",
        {word("f"), group(("(" + std::string(300, 'x') + ")").c_str())}},
+      // Runs that end across the blocks the scanner compares at once.
+      {"a long word ends at each kind of byte", std::string(37, 'w') + "+1e+5-x.y\\u00e9;q" + std::string(17, 'z') + "'a'",
+       {word(std::string(37, 'w').c_str()), other("+"), word("1e+5"), other("-"), word("x.y\\u00e9"), {TK_END, ";"},
+        word(("q" + std::string(17, 'z')).c_str()), word("'a'")}},
+      {"keywords and prefixes at a block's end", std::string(14, ' ') + "if(a)" + std::string(27, ' ') + "u8\"s\" else;",
+       {{TK_KEYWORD, "if "}, group("(a)"), word("u8\"s\""), {TK_KEYWORD, "else "}, {TK_END, ";"}}},
+      {"a literal with escapes across blocks",
+       "\"" + std::string(20, 'a') + "\\\"" + std::string(20, 'b') + "\\\\\" \"\\\n\" x",
+       {word(("\"" + std::string(20, 'a') + "\\\"" + std::string(20, 'b') + "\\\\\"").c_str()), word("\"\\\n\""),
+        word("x")}},
+      {"a literal with a suffix", "\"ab\"_s \"c\"1", {word("\"ab\"_s"), word("\"c\""), word("1")}},
+      {"a long group with single spaces, then one to reduce",
+       "(" + std::string(30, 'a') + " b [c] (d, e)" + std::string(20, 'f') + "  g)",
+       {group(("(" + std::string(30, 'a') + " b [c] (d, e)" + std::string(20, 'f') + " g)").c_str())}},
+      {"a group that ends in an operator before =", "(a+)=(b)", {group("(a+)"), other("="), group("(b)")}},
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(row.name);
-    EXPECT_EQ(scanAll(row.input, row.options).tokens, row.tokens);
+    expectTokensOnEveryPath(row);
   }
 }
 
@@ -113,12 +143,14 @@ TEST(Scanner, KeepsWhatCompilersSee) {
       {"raw string cut short in its delimiter", "R\"ab", {word("R\"ab")}},
       {"raw string cut short in its body", "R\"d(x)d", {word("R\"d(x)d")}},
       {"-e: == after an operator stays whole", "(p++==q)", {group("(p++==q)")}, spaced()},
+      {"-e: an operator before a literal leaves the = after it bare", "(x+'c'=y)(x'c'=y)",
+       {group("(x+'c'=y)"), group("(x'c' = y)")}, spaced()},
       {"-e: other = in groups as before", "(a==b)(c+=d)(e = g)(h=i)",
        {group("(a==b)"), group("(c+=d)"), group("(e  =  g)"), group("(h = i)")}, spaced()},
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(row.name);
-    EXPECT_EQ(scanAll(row.input, row.options).tokens, row.tokens);
+    expectTokensOnEveryPath(row);
   }
 }
 
@@ -172,14 +204,33 @@ TEST(Scanner, HandedBackTokenChangesNothing) {
   FormatterOptions options;
   Scanner scanner(in, options, state);
   ASSERT_EQ(scanner.nextToken(), TK_WORD);
-  state.pushedToken = TK_WORD;
+  scanner.handBack(TK_WORD);
   EXPECT_EQ(scanner.nextToken(), TK_WORD);
   EXPECT_EQ(state.tokenText, "a");
-  EXPECT_EQ(state.pushedToken, TK_NONE);
+  EXPECT_FALSE(state.facts.spaceBefore);
   EXPECT_EQ(scanner.nextToken(), TK_WORD);
   EXPECT_EQ(state.tokenText, "b");
+  EXPECT_TRUE(state.facts.spaceBefore);
+  scanner.handBack(TK_WORD);
+  EXPECT_EQ(scanner.nextToken(), TK_WORD);
+  EXPECT_EQ(state.tokenText, "b");
+  EXPECT_TRUE(state.facts.spaceBefore);
   EXPECT_EQ(scanner.nextToken(), TK_EOF);
   EXPECT_EQ(scanner.nextToken(), TK_EOF);
+}
+
+TEST(ScannerDeathTest, HandsBackOneTokenAtMost) {
+#ifdef NDEBUG
+  GTEST_SKIP() << "the check is an assertion";
+#else
+  platform::StringInput in("a b");
+  TokenState state;
+  FormatterOptions options;
+  Scanner scanner(in, options, state);
+  ASSERT_EQ(scanner.nextToken(), TK_WORD);
+  scanner.handBack(TK_WORD);
+  EXPECT_DEATH(scanner.handBack(TK_WORD), "handedBack");
+#endif
 }
 
 TEST(CopyLiteral, StopsAtItsOwnUnescapedQuote) {

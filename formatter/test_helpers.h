@@ -25,8 +25,9 @@ struct ScanResult {
   std::vector<PendingComment> comments;
 };
 
-inline ScanResult scanAll(const std::string& input, FormatterOptions options = {}) {
-  platform::StringInput in(input);
+/// chunk: how many bytes each refill of the input reads.
+inline ScanResult scanAll(const std::string& input, FormatterOptions options = {}, std::size_t chunk = 1 << 16) {
+  platform::StringInput in(input, chunk);
   TokenState state;
   Scanner scanner(in, options, state);
   ScanResult result;
@@ -35,7 +36,7 @@ inline ScanResult scanAll(const std::string& input, FormatterOptions options = {
     state.pendingComments.clear();
   };
   for (TokenKind kind = scanner.nextToken(); kind != TK_EOF; kind = scanner.nextToken()) {
-    std::string text = kind == TK_NEWLINE ? std::string() : state.tokenText;
+    std::string text = kind == TK_NEWLINE ? std::string() : std::string(state.tokenText);
     result.tokens.push_back({kind, text});
     takeComments();
   }

@@ -1,5 +1,5 @@
 // What the scanner and the layout engine share: token kinds, the comments
-// waiting for the next line break, the handed-back token and the options.
+// waiting for the next line break, the facts about a token and the options.
 #pragma once
 
 #include <cstddef>
@@ -9,11 +9,13 @@
 #include <string_view>
 #include <vector>
 
+#include "formatter/scan_path.h"
+
 namespace kivra {
 
 /// Kinds that stand for one delimiter carry that character's code.
 enum TokenKind : std::int16_t {
-  TK_NONE = 0,  // in pushedToken: nothing handed back
+  TK_NONE = 0,  // no token: nothing handed back
   TK_WORD = 1,
   TK_KEYWORD = 2,
   TK_GROUP = 3,
@@ -88,15 +90,12 @@ class PendingComments {
   std::size_t count_ = 0;
 };
 
-/// What the scanner leaves for the engine and the engine hands back. A
-/// handed-back token keeps all of it: the scanner changes nothing then.
-struct TokenState {
-  std::string tokenText;
-  PendingComments pendingComments;
-  TokenKind pushedToken = TK_NONE;
-  // Where the last token stood in the source; the engine needs these to keep
-  // apart what C would read as one token and to keep directives whole.
+/// Where a token stood in the source: the engine needs these to keep apart
+/// what C would read as one token and to keep directives whole. The scanner
+/// gathers them while it reads the token and hands them over with it.
+struct TokenFacts {
   bool spaceBefore = false;      // white space or a comment came right before it
+  bool firstOnLine = false;      // only white space and comments before it on its logical line
   bool fromLineComment = false;  // a TK_NEWLINE that ends a "//" comment
   bool directiveStart = false;   // a "#" (or "%:") that opens a directive line
   bool openLiteral = false;      // a literal that its line end cut short: nothing may follow on its line
@@ -114,6 +113,18 @@ struct TokenState {
   bool verbatim = false;
 };
 
+/// What the scanner leaves for the engine. A token that the engine hands back
+/// (Scanner::handBack) keeps all of it: the scanner changes nothing then.
+struct TokenState {
+  // The token's text: most tokens are read whole from the input's buffer and
+  // point into it (valid until the scanner reads on); the others are built
+  // in tokenStore.
+  std::string_view tokenText;
+  std::string tokenStore;
+  PendingComments pendingComments;
+  TokenFacts facts;
+};
+
 /// Set once from the command line before any file is opened.
 struct FormatterOptions {
   std::int16_t braceStyle = 1;
@@ -123,6 +134,9 @@ struct FormatterOptions {
   std::int16_t tabWidth = 8;
   std::int16_t joinStatements = 0;
   std::int16_t spaceAssign = 0;
+  // Not an option of the command line: how the scanner finds its runs of
+  // bytes. Every path gives the same tokens; tests and fuzzing choose others.
+  ScanPath scanPath = fastestScanPath();
 
   bool operator==(const FormatterOptions&) const = default;
 };

@@ -142,7 +142,8 @@ class TextOutput {
     // Most texts are single tokens of a few bytes: copied here, without a
     // call, when they fit.
     if (text.size() <= kShortText && static_cast<std::size_t>(end_ - cur_) >= kShortText) {
-      for (char c : text) *cur_++ = static_cast<unsigned char>(c);
+      copyShort(cur_, text.data(), text.size());
+      cur_ += text.size();
       return;
     }
     writeLong(text);
@@ -175,6 +176,30 @@ class TextOutput {
 
  private:
   static constexpr std::size_t kShortText = 16;
+  /// Copies n <= 16 bytes as two copies of a fixed size that overlap where
+  /// n is not that size: plain loads and stores, no loop and no call, and
+  /// nothing read outside from[0, n).
+  static void copyShort(unsigned char* to, const char* from, std::size_t n) {
+    if (n >= 8) {
+      std::uint64_t head;
+      std::uint64_t tail;
+      std::memcpy(&head, from, 8);
+      std::memcpy(&tail, from + n - 8, 8);
+      std::memcpy(to, &head, 8);
+      std::memcpy(to + n - 8, &tail, 8);
+    } else if (n >= 4) {
+      std::uint32_t head;
+      std::uint32_t tail;
+      std::memcpy(&head, from, 4);
+      std::memcpy(&tail, from + n - 4, 4);
+      std::memcpy(to, &head, 4);
+      std::memcpy(to + n - 4, &tail, 4);
+    } else if (n > 0) {
+      to[0] = static_cast<unsigned char>(from[0]);
+      to[n / 2] = static_cast<unsigned char>(from[n / 2]);
+      to[n - 1] = static_cast<unsigned char>(from[n - 1]);
+    }
+  }
   void writeLong(std::string_view text);
   void fillLong(int c, std::size_t n);
   void flushBuffer();

@@ -214,6 +214,26 @@ TEST(TextOutput, WritesLfAsCrLfWhereverItStandsInAWord) {
   }
 }
 
+TEST(TextOutput, ShortWritesOfEveryLengthKeepEveryByte) {
+  // Tokens are written a few bytes at a time: every length a short write
+  // takes, from every place of a line of distinct bytes, at every place of
+  // the buffer (whose end the writes pass many times).
+  const std::string line = "0123456789abcdefghij\nKLMNOPQRSTUVWXYZ";
+  for (LineEndPath path : availablePaths()) {
+    SCOPED_TRACE(pathName(path));
+    StringOutput out(path);
+    std::string expected;
+    for (std::size_t round = 0; round < 400; ++round) {
+      for (std::size_t n = 0; n <= 17; ++n) {
+        const std::string piece = line.substr(round % 19, n);
+        out.write(piece);
+        expected += piece;
+      }
+    }
+    EXPECT_EQ(out.text(), withCrLf(expected));
+  }
+}
+
 TEST(TextOutput, FillsRunsOfOneByteNearTheBufferEnd) {
   // The in-memory stream buffers 4096 bytes of text; a short fill writes a
   // fixed-size piece, so it must neither run past the buffer nor leave stray
