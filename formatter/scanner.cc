@@ -349,8 +349,16 @@ bool copyLineAsItStands(platform::TextInput& in, std::string& text, std::size_t 
   LeftOpen open = whatTextLeavesOpen(line, &rawClosing, headerNameFirst, &change);
   depth += change;
   // Where only C reads a header name, what the other reading leaves open
-  // (</*> opens a comment for C++) is taken as well.
-  if (open == LeftOpen::kNothing && headerNameFirst) open = whatTextLeavesOpen(line, &rawClosing);
+  // (</*> opens a comment for C++) is taken as well. To C its lines are
+  // lines of their own (one may be a directive), so the rest of the line
+  // where it ends stays as it stands too, with its line end.
+  if (open == LeftOpen::kNothing && headerNameFirst) {
+    open = whatTextLeavesOpen(line, &rawClosing);
+    if (open == LeftOpen::kBlockComment) {
+      if (!appendCommentBody(in, text)) return false;
+      return copyLineAsItStands(in, text, text.size(), false, inDirectiveLine, depth);
+    }
+  }
   switch (open) {
     case LeftOpen::kNothing: return false;
     case LeftOpen::kBlockComment: return appendCommentBody(in, text);
