@@ -1,4 +1,5 @@
 #include "formatter/byte_runs.h"
+#include "platform/processor.h"
 
 #if KIVRA_RUNS_SSE2 && defined(__GNUC__)
 // The wider path needs a compiler that builds single functions for it (the
@@ -147,11 +148,6 @@ KIVRA_AVX2 const unsigned char* groupSpanAvx2(const unsigned char* p, const unsi
 
 #undef KIVRA_AVX2
 
-bool hasAvx2() {
-  static const bool has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi");
-  return has;
-}
-
 #else
 
 // Never called: without AVX2 the dispatch does not choose it.
@@ -177,7 +173,7 @@ bool isAvailable(ScanPath path) {
     case ScanPath::kSse2: return true;
 #endif
 #if KIVRA_RUNS_AVX2
-    case ScanPath::kAvx2: return runs::hasAvx2();
+    case ScanPath::kAvx2: return platform::processorHasAvx2();
 #endif
     default: return false;
   }

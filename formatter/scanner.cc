@@ -837,23 +837,15 @@ TokenKind Scanner::scan() {
         // "<%" is "{" and "<:" is "[", except that C++ reads "<::" before
         // anything but ":" and ">" as "<" and "::".
         int d = peekPastSplices(splices);
-        if (d == '<') {
-          // "<<" is one token, so the "<" after it begins no digraph ("<<%" is
-          // "<<" and "%").
+        // "<<" is one token, so the "<" after it begins no digraph ("<<%" is
+        // "<<" and "%").
+        if (d == '<' || d == '%') {
           in.get();
           text.assign(1, '<');
           appendSplices(text, splices);
-          text += '<';
-          afterOperator = true;
-          return TK_OTHER;
-        }
-        if (d == '%') {
-          in.get();
-          text.assign(1, '<');
-          appendSplices(text, splices);
-          text += '%';
-          afterOperator = false;
-          return TK_OPEN;
+          text += static_cast<char>(d);
+          afterOperator = d == '<';
+          return d == '<' ? TK_OTHER : TK_OPEN;
         }
         if (d == ':' && takeDigraphColon()) {
           std::string opener(1, '<');

@@ -1,4 +1,5 @@
 #include "platform/line_ends.h"
+#include "platform/processor.h"
 
 #include <algorithm>
 #include <bit>
@@ -326,11 +327,6 @@ KIVRA_AVX2 std::size_t expandAvx2(const unsigned char* in, std::size_t n, unsign
 
 #undef KIVRA_AVX2
 
-bool hasAvx2() {
-  static const bool has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi");
-  return has;
-}
-
 #endif  // KIVRA_LINE_ENDS_AVX2
 
 #undef KIVRA_ALWAYS_INLINE
@@ -346,7 +342,7 @@ bool isAvailable(LineEndPath path) {
     case LineEndPath::kSse2: return true;
 #endif
 #if KIVRA_LINE_ENDS_AVX2
-    case LineEndPath::kAvx2: return hasAvx2();
+    case LineEndPath::kAvx2: return platform::processorHasAvx2();
 #endif
     default: return false;
   }
@@ -372,7 +368,7 @@ const char* pathName(LineEndPath path) {
 std::size_t dropCarriageReturns(LineEndPath path, const unsigned char* in, std::size_t n, unsigned char* out,
                                 bool& ctrlZ) {
 #if KIVRA_LINE_ENDS_AVX2
-  if (path == LineEndPath::kAvx2 && hasAvx2()) return dropAvx2(in, n, out, ctrlZ);
+  if (path == LineEndPath::kAvx2 && platform::processorHasAvx2()) return dropAvx2(in, n, out, ctrlZ);
 #endif
 #if KIVRA_LINE_ENDS_SSE2
   if (path != LineEndPath::kPortable) return dropSse2(in, n, out, ctrlZ);
@@ -383,7 +379,7 @@ std::size_t dropCarriageReturns(LineEndPath path, const unsigned char* in, std::
 
 std::size_t expandLineFeeds(LineEndPath path, const unsigned char* in, std::size_t n, unsigned char* out) {
 #if KIVRA_LINE_ENDS_AVX2
-  if (path == LineEndPath::kAvx2 && hasAvx2()) return expandAvx2(in, n, out);
+  if (path == LineEndPath::kAvx2 && platform::processorHasAvx2()) return expandAvx2(in, n, out);
 #endif
 #if KIVRA_LINE_ENDS_SSE2
   if (path != LineEndPath::kPortable) return expandSse2(in, n, out);
