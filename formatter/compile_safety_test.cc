@@ -68,6 +68,8 @@ TEST(CompileSafety, HeaderNames) {
       {"... and the line where it ends stays as it stands: C may read a directive there",
        "x = ''__has_include</*>\n#define A 1 */  y  = 1;\nint  z;\n",
        "x=''__has_include</*>\n#define A 1 */  y  = 1;\nint z;\n"},
+      {"in brackets, __has_include's operand without a parenthesis", "f(__has_include<a  b> + __has_include < c  d >);\n",
+       "f(__has_include<a  b> + __has_include < c  d >);\n"},
       {"a quoted name after #include holds no escapes", "#include \"a\\\" b\"  c\nint  y;\n",
        "#include \"a\\\" b\"  c\nint y;\n"},
       {"only the directive's own name is #include", "f(a,\n# x #include <a  b>\nb);\n", "f(a,\n# x #include <a b>\nb);\n"},

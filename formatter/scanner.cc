@@ -402,9 +402,10 @@ bool copyQuotedHeaderName(platform::TextInput& in, std::string& text) {
 HeaderName headerNameHere(std::string_view text, HeaderName groupFollowsHasInclude) {
   std::size_t i = text.size();
   while (i > 0 && text[i - 1] == ' ') --i;
-  if (i == 0 || text[i - 1] != '(') return HeaderName::kNone;
-  if (--i == 0) return groupFollowsHasInclude;
-  while (i > 0 && text[i - 1] == ' ') --i;
+  // The operand may also follow the name without a parenthesis.
+  const bool parenthesis = i > 0 && text[i - 1] == '(';
+  if (parenthesis && --i == 0) return groupFollowsHasInclude;
+  while (parenthesis && i > 0 && text[i - 1] == ' ') --i;
   std::size_t end = i;
   while (i > 0 && hasClass(static_cast<unsigned char>(text[i - 1]), kWordPart)) --i;
   std::string_view word = lastName(text.substr(i, end - i));
