@@ -28,10 +28,14 @@ enum TokenKind : std::int16_t {
 
 const char* tokenKindName(TokenKind kind);
 
-/// A word as a compiler reads it, without the backslash-newlines in it (a
-/// directive's name may be split by one: #defin\ and e X on the next line).
-/// Only a word that holds a backslash is copied, into scratch.
+/// A word as a compiler reads it, without the backslash-newlines in it, for
+/// telling directive names apart (a name may be split by one: #defin\ and
+/// e X on the next line). Only a word that holds a backslash is copied, into
+/// scratch, and only while it is no longer than the longest such name, 12
+/// letters: a longer word spells none of them and comes back as it is, so
+/// the copy stays small whatever the token.
 inline std::string_view withoutSplices(std::string_view word, std::string& scratch) {
+  constexpr std::size_t kLongestName = 12;  // include_next
   if (word.find('\\') == std::string_view::npos) return word;
   scratch.clear();
   for (std::size_t i = 0; i < word.size(); ++i) {
@@ -39,10 +43,12 @@ inline std::string_view withoutSplices(std::string_view word, std::string& scrat
       ++i;
       continue;
     }
+    if (scratch.size() == kLongestName) return word;
     scratch += word[i];
   }
   return scratch;
 }
+
 inline std::ostream& operator<<(std::ostream& os, TokenKind kind) { return os << tokenKindName(kind); }
 
 enum CommentKind : std::int16_t {
