@@ -1232,6 +1232,9 @@ void Scanner::scanGroup(std::string_view opener, HeaderName headerNameFirst) {
     directive = Directive::None;
     conditionLine = false;
   }
+  // A directive line that began in the group goes on after it as the line it
+  // is: after #if or #elif, __has_include takes a header name.
+  if (directiveLine && directiveName != std::string::npos) conditionLine = conditionNameAt(text, directiveName);
 }
 
 bool Scanner::takeGroupRun(std::string& text, long long& depth) {
