@@ -73,6 +73,8 @@ TEST(CompileSafety, HeaderNames) {
       {"an #if or #elif line that a group closes on goes on as one, with -e",
        "f(a,\n#if) && __has_include(<k=1>)\n#endif\n#x(a,\n#elif) || __has_include<k=2>\n#endif\n",
        "f(a,\n#if)&&__has_include(<k=1>)\n#endif\n#x(a,\n#elif)||__has_include<k=2>\n#endif\n", kSpaceAssign},
+      {"no '>' on the line: a digit separator's quote opens no literal, the next one does",
+       "x = __has_include(<0'f'/* c\n)  +  'a  b';\nint  z; /* d */\n", "x=__has_include(<0'f'/* c\n)+'a  b';\nint z;/* d */\n"},
       {"a quoted name after #include holds no escapes", "#include \"a\\\" b\"  c\nint  y;\n",
        "#include \"a\\\" b\"  c\nint y;\n"},
       {"only the directive's own name is #include", "f(a,\n# x #include <a  b>\nb);\n", "f(a,\n# x #include <a b>\nb);\n"},

@@ -243,8 +243,33 @@ LeftOpen whatTextLeavesOpen(std::string_view text, std::string* rawClosing, bool
     while (i + 1 < text.size() && text[i] == '\\' && text[i + 1] == '\n') i += 2;
     return i < text.size() ? static_cast<unsigned char>(text[i++]) : -1;
   };
+  // A number takes in the "'" of a digit separator (0'f is one number, and
+  // the "'" after it opens a literal): numbers are passed over whole.
+  bool inWord = false;
+  auto afterNumber = [&]() -> int {
+    int last = 0;
+    for (;;) {
+      const std::size_t at = i;
+      const int d = next();
+      if (d >= 0 && (hasClass(d, kWordPart) || ((d == '+' || d == '-') && (last == 'e' || last == 'E' || last == 'p' || last == 'P')))) {
+        last = d;
+        continue;
+      }
+      if (d == '\'' && continuesNumber(i < text.size() ? static_cast<unsigned char>(text[i]) : -1)) {
+        last = d;
+        continue;
+      }
+      i = at;
+      return next();
+    }
+  };
   int c = next();
   while (c >= 0) {
+    if (isDigit(c) && !inWord) {
+      c = afterNumber();
+      continue;
+    }
+    inWord = hasClass(c, kWordPart);
     if (c == '"' && endsInRawPrefix(text.substr(literalEnd, i - 1 - literalEnd))) {
       // Read as a raw string wherever one language reads it so (C after a
       // literal, ''R"(...)"): copied whole, the text keeps either reading.
