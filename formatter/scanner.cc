@@ -163,10 +163,17 @@ bool copyLiteralRest(std::string& text, platform::TextInput& in, int quote) {
       // The escaped byte: a quote, a backslash, or a line end that the
       // backslash continues. A compiler removes backslash-newlines first, so
       // one that stands between the backslash and its byte escapes nothing
-      // ('\\' before a line end, then n': the escape is \n).
-      for (;;) {
+      // ('\\' before a line end, then n': the escape is \n). A line end
+      // right after such a continuation is a line end, which ends the
+      // literal ('\\' before two line ends is a '\ that its line end cuts
+      // short); right after the backslash, the two are a continuation.
+      for (bool spliced = false;; spliced = true) {
         c = in.get();
         if (in.atEnd()) return false;
+        if (c == '\n' && spliced) {
+          in.unget(c);
+          return false;
+        }
         text += static_cast<char>(c);
         if (c != '\\' || in.peek() != '\n') break;
         text += static_cast<char>(in.get());
@@ -255,7 +262,9 @@ LeftOpen whatTextLeavesOpen(std::string_view text, std::string* rawClosing, bool
         last = d;
         continue;
       }
-      if (d == '\'' && continuesNumber(i < text.size() ? static_cast<unsigned char>(text[i]) : -1)) {
+      std::size_t after = i;  // the byte after the "'", past continuations
+      while (after + 1 < text.size() && text[after] == '\\' && text[after + 1] == '\n') after += 2;
+      if (d == '\'' && continuesNumber(after < text.size() ? static_cast<unsigned char>(text[after]) : -1)) {
         last = d;
         continue;
       }
