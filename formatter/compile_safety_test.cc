@@ -321,6 +321,8 @@ TEST(CompileSafety, RawStrings) {
       {"no raw string: the rest of its line stays, or a blank taken out would open one",
        "x = R\"\" (a);  y  = 1;\ny = R\"a\"  + (b);\nz = ''R\"\"= (c);\nint  w;\n",
        "x=R\"\" (a);  y  = 1;\ny=R\"a\"  + (b);\nz=''R\"\"= (c);\nint w;\n"},
+      {"a raw string after a continuation in brackets", "f(\\\nR\"\"(a   b)\"\",  c);\n",
+       "f(\\\nR\"\"(a   b)\"\", c);\n"},
       {"no raw string: a delimiter of other characters", "x = R\"$(a\" + R\"(b)$\";\nint  y;\n",
        "x=R\"$(a\"+R\"(b)$\";\nint  y;\n"},
       {"C: a raw string after a literal", "x = ''R\"(a\n  b)\";\n", "x=''R\"(a\n  b)\";\n"},

@@ -127,12 +127,12 @@ bool isStringPrefix(std::string_view word) { return word == "L" || word == "u" |
 // The name that a word (names, numbers and the dots between them) ends in,
 // which may be a literal's prefix: the part after its last ".", unless a
 // number takes that in (1.R is one number), and without the continuations
-// that may stand right after the ".".
+// that may stand before it (after the "." or before the word: ( \ and R"(
+// on the next line is a raw string).
 std::string_view lastName(std::string_view word) {
   const std::size_t dot = word.rfind('.');
-  if (dot == std::string_view::npos) return word;
-  if (wordEndsInNumber(word)) return {};
-  std::string_view name = word.substr(dot + 1);
+  if (dot != std::string_view::npos && wordEndsInNumber(word)) return {};
+  std::string_view name = dot == std::string_view::npos ? word : word.substr(dot + 1);
   while (name.size() >= 2 && name[0] == '\\' && name[1] == '\n') name.remove_prefix(2);
   return name;
 }
