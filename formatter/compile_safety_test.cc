@@ -79,6 +79,8 @@ TEST(CompileSafety, HeaderNames) {
        "c = '\\\\\n\n  x  =  1;\nd = '\\\\\nn';\n", "c='\\\\\n\nx=1;\nd='\\\\\nn';\n"},
       {"no '>' on the line: a digit separator before a continuation", "x = __has_include(<0'\\\nf'/* c\n)  +  1;\n",
        "x=__has_include(<0'\\\nf'/* c\n)+1;\n"},
+      {"... and what C leaves open in that comment goes on too", "x = ''__has_include</*>\nR\"(*/\n  a  b)\";  y  =  1;\nint  z;\n",
+       "x=''__has_include</*>\nR\"(*/\n  a  b)\";  y  =  1;\nint z;\n"},
       {"a quoted name after #include holds no escapes", "#include \"a\\\" b\"  c\nint  y;\n",
        "#include \"a\\\" b\"  c\nint y;\n"},
       {"only the directive's own name is #include", "f(a,\n# x #include <a  b>\nb);\n", "f(a,\n# x #include <a b>\nb);\n"},

@@ -365,38 +365,48 @@ bool copyHeaderName(platform::TextInput& in, std::string& text, bool inDirective
 // raw string, goes on past the line end and is taken as well. depth gets the
 // brackets that C reads in it. False when the line end or the end of input
 // ends it.
-bool copyLineAsItStands(platform::TextInput& in, std::string& text, std::size_t start, bool headerNameFirst,
-                        bool inDirectiveLine, long long& depth) {
+// Appends the bytes up to the line end (not taken) as they stand; false when
+// the end of input comes first.
+bool copyToLineEnd(platform::TextInput& in, std::string& text) {
   for (;;) {
     int c = in.get();
     if (in.atEnd()) return false;
     if (c == '\n') {
       in.unget(c);
-      break;
+      return true;
     }
     text += static_cast<char>(c);
     if (c == '\\' && in.peek() == '\n') text += static_cast<char>(in.get());
   }
+}
+
+bool copyLineAsItStands(platform::TextInput& in, std::string& text, std::size_t start, bool headerNameFirst,
+                        bool inDirectiveLine, long long& depth) {
+  if (!copyToLineEnd(in, text)) return false;
   std::string rawClosing;
   long long change = 0;
-  const std::string_view line = std::string_view(text).substr(start);
-  LeftOpen open = whatTextLeavesOpen(line, &rawClosing, headerNameFirst, &change);
+  LeftOpen open = whatTextLeavesOpen(std::string_view(text).substr(start), &rawClosing, headerNameFirst, &change);
   depth += change;
-  // Where only C reads a header name, what the other reading leaves open
-  // (</*> opens a comment for C++) is taken as well. To C its lines are
-  // lines of their own (one may be a directive), so the rest of the line
-  // where it ends stays as it stands too, with its line end.
-  if (open == LeftOpen::kNothing && headerNameFirst) {
-    open = whatTextLeavesOpen(line, &rawClosing);
-    if (open == LeftOpen::kBlockComment) {
-      if (!appendCommentBody(in, text)) return false;
-      return copyLineAsItStands(in, text, text.size(), false, inDirectiveLine, depth);
+  if (!headerNameFirst) {
+    switch (open) {
+      case LeftOpen::kNothing: return false;
+      case LeftOpen::kBlockComment: return appendCommentBody(in, text);
+      case LeftOpen::kRawString: return copyRawBody(text, in, rawClosing, inDirectiveLine);
     }
+    return false;
   }
-  switch (open) {
-    case LeftOpen::kNothing: return false;
-    case LeftOpen::kBlockComment: return appendCommentBody(in, text);
-    case LeftOpen::kRawString: return copyRawBody(text, in, rawClosing, inDirectiveLine);
+  // Where only C reads a header name, the two readings go apart (</*> opens
+  // a comment for C++, and to C its lines are lines of code): what either
+  // leaves open is taken whole, then the rest of the line where it ends, as
+  // it stands, until neither leaves anything open at a line end.
+  for (int round = 0; round < 64; ++round) {
+    const std::string_view copied = std::string_view(text).substr(start);
+    open = whatTextLeavesOpen(copied, &rawClosing, true);
+    if (open == LeftOpen::kNothing) open = whatTextLeavesOpen(copied, &rawClosing);
+    if (open == LeftOpen::kNothing) return false;
+    const bool closed = open == LeftOpen::kBlockComment ? appendCommentBody(in, text)
+                                                        : copyRawBody(text, in, rawClosing, inDirectiveLine);
+    if (!closed || !copyToLineEnd(in, text)) return false;
   }
   return false;
 }
