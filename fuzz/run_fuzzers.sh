@@ -2,11 +2,11 @@
 # Runs each fuzz target for a fixed time and fails if any of them finds
 # something (a crash, a broken check, a leak, a hang or a blown memory limit).
 # Usage: fuzz/run_fuzzers.sh BUILD_DIR SECONDS [JOBS]
-# With FUZZ_RUNS set, each target instead runs that many inputs in one
-# process from the seed FUZZ_SEED (default 1), SECONDS only capping the time:
-# the same build and corpus then try the same inputs on every machine, so a
-# run that CI makes is repeatable (open-ended fuzzing finds faults; a check
-# that lands a commit must not depend on luck).
+# With FUZZ_RUNS set, each target instead runs in one process from the seed
+# FUZZ_SEED (default 1) until it has run that many inputs, the committed seeds
+# first (FUZZ_RUNS=1: the seeds alone, which is what CI runs), SECONDS only
+# capping the time. The seeds are always the same; the new inputs after them
+# depend on the order in which the file system lists the seed folders.
 set -uo pipefail
 build=$1
 seconds=$2
