@@ -81,6 +81,8 @@ TEST(CompileSafety, HeaderNames) {
        "x=__has_include(<0'\\\nf'/* c\n)+1;\n"},
       {"... and what C leaves open in that comment goes on too", "x = ''__has_include</*>\nR\"(*/\n  a  b)\";  y  =  1;\nint  z;\n",
        "x=''__has_include</*>\nR\"(*/\n  a  b)\";  y  =  1;\nint z;\n"},
+      {"in brackets, a digit separator before a continuation", "f(0'\\\nf'/* c\n  x  y);\nint  z; /* d */\n",
+       "f(0'\\\nf'/* c\nx y);\nint z;/* d */\n"},
       {"a quoted name after #include holds no escapes", "#include \"a\\\" b\"  c\nint  y;\n",
        "#include \"a\\\" b\"  c\nint y;\n"},
       {"only the directive's own name is #include", "f(a,\n# x #include <a  b>\nb);\n", "f(a,\n# x #include <a b>\nb);\n"},

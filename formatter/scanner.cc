@@ -1437,9 +1437,18 @@ int Scanner::appendSlash(std::string& text) {
 
 bool Scanner::appendQuote(std::string& text, int quote, std::size_t& literalEnd, bool inDirectiveLine) {
   std::string_view sinceLiteral = std::string_view(text).substr(literalEnd);
-  if (quote == '\'' && endsInNumber(sinceLiteral) && continuesNumber(in.peek())) {
+  if (quote == '\'' && endsInNumber(sinceLiteral)) {
+    // A digit separator, also before a continuation (0'\ and f on the next
+    // line is one number); otherwise the quote opens a literal, whose bytes
+    // begin with those continuations.
+    int splices = 0;
+    const int after = peekPastSplices(splices);
     text += '\'';
-    return true;
+    appendSplices(text, splices);
+    if (continuesNumber(after)) return true;
+    const bool closed = copyLiteralRest(text, in, '\'', options.scanPath);
+    literalEnd = text.size();
+    return closed;
   }
   in.unget(quote);
   bool closed = quote == '"' && endsInRawPrefix(sinceLiteral) ? copyRawLiteral(text, in, inDirectiveLine) : copyLiteral(text, in);
