@@ -1446,7 +1446,7 @@ bool Scanner::appendQuote(std::string& text, int quote, std::size_t& literalEnd,
     text += '\'';
     appendSplices(text, splices);
     if (continuesNumber(after)) return true;
-    const bool closed = copyLiteralRest(text, in, '\'', options.scanPath);
+    const bool closed = copyLiteralRest(text, in, '\'');
     literalEnd = text.size();
     return closed;
   }
