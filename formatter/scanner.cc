@@ -334,6 +334,44 @@ LeftOpen whatTextLeavesOpen(std::string_view text, std::string* rawClosing, bool
   return LeftOpen::kNothing;
 }
 
+// How a copy of a line's bytes as they stand ended.
+enum class CopyEnd : std::uint8_t { kStop, kLineEnd, kInputEnd };
+
+// Appends the bytes as they stand up to and including stop (-1: none), or up
+// to the line end, which is not taken; a backslash-newline goes on.
+CopyEnd copyLineUpTo(platform::TextInput& in, std::string& text, int stop) {
+  for (;;) {
+    int c = in.get();
+    if (in.atEnd()) return CopyEnd::kInputEnd;
+    if (c == '\n') {
+      in.unget(c);
+      return CopyEnd::kLineEnd;
+    }
+    text += static_cast<char>(c);
+    if (c == stop) return CopyEnd::kStop;
+    if (c == '\\' && in.peek() == '\n') text += static_cast<char>(in.get());
+  }
+}
+
+// Appends the bytes up to the line end (not taken) as they stand; false when
+// the end of input comes first.
+bool copyToLineEnd(platform::TextInput& in, std::string& text) {
+  return copyLineUpTo(in, text, -1) == CopyEnd::kLineEnd;
+}
+
+// Takes what text leaves open at a line end, a block comment or a raw string
+// (whose closing is rawClosing), whole; false when nothing is open or the end
+// of input (in a directive line, the line end) cuts it off.
+bool takeWhatIsOpen(platform::TextInput& in, std::string& text, LeftOpen open, const std::string& rawClosing,
+                    bool inDirectiveLine) {
+  switch (open) {
+    case LeftOpen::kNothing: return false;
+    case LeftOpen::kBlockComment: return appendCommentBody(in, text);
+    case LeftOpen::kRawString: return copyRawBody(text, in, rawClosing, inDirectiveLine);
+  }
+  return false;
+}
+
 // Appends a header name after its "<" up to and including the ">": between
 // them stands a file name, in which "//" and "/*" begin no comment. False
 // when the line ends first; its line end is not taken. Without a ">", a
@@ -343,22 +381,14 @@ LeftOpen whatTextLeavesOpen(std::string_view text, std::string* rawClosing, bool
 // line, the line end the raw string).
 bool copyHeaderName(platform::TextInput& in, std::string& text, bool inDirectiveLine) {
   const std::size_t start = text.size();
-  for (;;) {
-    int c = in.get();
-    if (in.atEnd()) return false;
-    if (c == '\n') {
-      in.unget(c);
-      std::string rawClosing;
-      switch (whatTextLeavesOpen(std::string_view(text).substr(start), &rawClosing)) {
-        case LeftOpen::kNothing: return false;
-        case LeftOpen::kBlockComment: return appendCommentBody(in, text);
-        case LeftOpen::kRawString: return copyRawBody(text, in, rawClosing, inDirectiveLine);
-      }
-    }
-    text += static_cast<char>(c);
-    if (c == '>') return true;
-    if (c == '\\' && in.peek() == '\n') text += static_cast<char>(in.get());
+  switch (copyLineUpTo(in, text, '>')) {
+    case CopyEnd::kStop: return true;
+    case CopyEnd::kInputEnd: return false;
+    case CopyEnd::kLineEnd: break;
   }
+  std::string rawClosing;
+  const LeftOpen open = whatTextLeavesOpen(std::string_view(text).substr(start), &rawClosing);
+  return takeWhatIsOpen(in, text, open, rawClosing, inDirectiveLine);
 }
 
 // Copies the rest of the line from text[start] on as it stands, up to its
@@ -366,21 +396,6 @@ bool copyHeaderName(platform::TextInput& in, std::string& text, bool inDirective
 // raw string, goes on past the line end and is taken as well. depth gets the
 // brackets that C reads in it. False when the line end or the end of input
 // ends it.
-// Appends the bytes up to the line end (not taken) as they stand; false when
-// the end of input comes first.
-bool copyToLineEnd(platform::TextInput& in, std::string& text) {
-  for (;;) {
-    int c = in.get();
-    if (in.atEnd()) return false;
-    if (c == '\n') {
-      in.unget(c);
-      return true;
-    }
-    text += static_cast<char>(c);
-    if (c == '\\' && in.peek() == '\n') text += static_cast<char>(in.get());
-  }
-}
-
 bool copyLineAsItStands(platform::TextInput& in, std::string& text, std::size_t start, bool headerNameFirst,
                         bool inDirectiveLine, long long& depth) {
   if (!copyToLineEnd(in, text)) return false;
@@ -388,14 +403,7 @@ bool copyLineAsItStands(platform::TextInput& in, std::string& text, std::size_t 
   long long change = 0;
   LeftOpen open = whatTextLeavesOpen(std::string_view(text).substr(start), &rawClosing, headerNameFirst, &change);
   depth += change;
-  if (!headerNameFirst) {
-    switch (open) {
-      case LeftOpen::kNothing: return false;
-      case LeftOpen::kBlockComment: return appendCommentBody(in, text);
-      case LeftOpen::kRawString: return copyRawBody(text, in, rawClosing, inDirectiveLine);
-    }
-    return false;
-  }
+  if (!headerNameFirst) return takeWhatIsOpen(in, text, open, rawClosing, inDirectiveLine);
   // Where only C reads a header name, the two readings go apart (</*> opens
   // a comment for C++, and to C its lines are lines of code): what either
   // leaves open is taken whole, then the rest of the line where it ends, as
@@ -405,9 +413,7 @@ bool copyLineAsItStands(platform::TextInput& in, std::string& text, std::size_t 
     open = whatTextLeavesOpen(copied, &rawClosing, true);
     if (open == LeftOpen::kNothing) open = whatTextLeavesOpen(copied, &rawClosing);
     if (open == LeftOpen::kNothing) return false;
-    const bool closed = open == LeftOpen::kBlockComment ? appendCommentBody(in, text)
-                                                        : copyRawBody(text, in, rawClosing, inDirectiveLine);
-    if (!closed || !copyToLineEnd(in, text)) return false;
+    if (!takeWhatIsOpen(in, text, open, rawClosing, inDirectiveLine) || !copyToLineEnd(in, text)) return false;
   }
   return false;
 }
@@ -427,19 +433,8 @@ bool copyLineOfAHeaderNameOnlyInC(platform::TextInput& in, std::string& text, in
 // the closing one; a backslash escapes nothing in it. False when the line
 // end (not taken) or the end of input cuts it short.
 bool copyQuotedHeaderName(platform::TextInput& in, std::string& text) {
-  for (;;) {
-    int c = in.get();
-    if (in.atEnd()) return false;
-    if (c == '\n') {
-      in.unget(c);
-      return false;
-    }
-    text += static_cast<char>(c);
-    if (c == '"') return true;
-    if (c == '\\' && in.peek() == '\n') text += static_cast<char>(in.get());
-  }
+  return copyLineUpTo(in, text, '"') == CopyEnd::kStop;
 }
-
 
 // Whether a "<" that follows text in a group begins a header name: it stands
 // right inside the parenthesis of __has_include or __has_include_next (the
