@@ -138,7 +138,7 @@ TEST(KivraInterrupts, InterruptedRunLeavesNoTemporary) {
   std::signal(SIGPIPE, SIG_IGN);
   const std::string source = repeated("x = 1;\n", kStatements);
   const std::string formatted = repeated("x=1;\r\n", kStatements);
-  constexpr const char* kNoSignalsUnderWine = "wine makes no console event of this signal";
+  constexpr const char* kNoSignalsUnderWine = "no such signal on Windows (wine ends the program itself)";
   const Row rows[] = {
       {"Ctrl-C (SIGINT)", SIGINT, false},
       {"SIGTERM", SIGTERM, false, kNoSignalsUnderWine},
