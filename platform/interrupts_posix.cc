@@ -6,6 +6,7 @@
 #include "platform/interrupts.h"
 
 #include <limits.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
