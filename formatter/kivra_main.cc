@@ -8,12 +8,14 @@
 #include "formatter/layout.h"
 #include "platform/console.h"
 #include "platform/file_system.h"
+#include "platform/interrupts.h"
 #include "platform/shared_texts.h"
 #include "platform/text_stream.h"
 
 int main(int argc, char** argv) {
   namespace texts = kivra::texts;
   platform::ignoreWriteSignals();
+  platform::removeTemporaryOnInterrupt();
   platform::Console console;
   console.putLine(texts::kTitle);
   console.putLine(platform::texts::kAuthorLine);

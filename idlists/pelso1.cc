@@ -10,6 +10,7 @@
 #include "platform/console.h"
 #include "platform/conversions.h"
 #include "platform/file_system.h"
+#include "platform/interrupts.h"
 #include "platform/shared_texts.h"
 #include "platform/text_stream.h"
 
@@ -28,6 +29,7 @@ std::uint16_t clockSeed() {
 
 int main(int argc, char** argv) {
   platform::ignoreWriteSignals();
+  platform::removeTemporaryOnInterrupt();
   platform::Console console;
   console.putLine(kTitle);
   console.putLine(platform::texts::kAuthorLine);

@@ -9,6 +9,7 @@
 #include "platform/console.h"
 #include "platform/conversions.h"
 #include "platform/file_system.h"
+#include "platform/interrupts.h"
 #include "platform/shared_texts.h"
 #include "platform/text_stream.h"
 
@@ -23,6 +24,7 @@ constexpr std::string_view kUsage[] = {kUsageCall, pelso::kUsageCount, kUsagePre
 
 int main(int argc, char** argv) {
   platform::ignoreWriteSignals();
+  platform::removeTemporaryOnInterrupt();
   platform::Console console;
   console.putLine(kTitle);
   console.putLine(platform::texts::kAuthorLine);

@@ -71,6 +71,9 @@ class InputFile {
 /// is no regular file (a device such as /dev/null, a FIFO) cannot be replaced
 /// and is written in place.
 ///
+/// An interrupt of the program while the file is being written removes the
+/// temporary (see interrupts.h).
+///
 /// On Windows a link is followed only when it leads to a file (a link that
 /// leads nowhere is replaced by the output), and the output gets the access
 /// rights of any new file in its folder.

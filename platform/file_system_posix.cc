@@ -13,6 +13,8 @@
 #include <optional>
 #include <utility>
 
+#include "platform/interrupts.h"
+
 namespace platform {
 
 void ignoreWriteSignals() {
@@ -171,10 +173,13 @@ bool OutputFile::open(const std::string& name) {
   const std::string stem = folderOf(*target) + "." + base.substr(0, kNameKeptInTemporary) + ".";
   for (int tries = 0; tries < kTemporaryTries && handle_ == kNoHandle; ++tries) {
     std::string candidate = stem + randomPart();
+    // An interrupt removes the temporary from the moment it exists.
+    InterruptsHeldOff heldOff;
     int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, exists ? 0600 : 0666);
     if (fd >= 0) {
       handle_ = fd;
       temporaryName_ = std::move(candidate);
+      recordTemporary(this, temporaryName_, handle_);
     } else if (errno != EEXIST) {
       return false;
     }
@@ -205,9 +210,15 @@ bool OutputFile::commit() {
   bool ok = ::close(descriptor(handle_)) == 0;
   handle_ = kNoHandle;
   if (temporaryName_.empty()) return ok;
-  if (ok && std::rename(temporaryName_.c_str(), targetName_.c_str()) == 0) {
-    temporaryName_.clear();
-    return true;
+  if (ok) {
+    // Renamed and forgotten at once: an interrupt finds the temporary still
+    // there to remove, or the output in place, which it leaves.
+    InterruptsHeldOff heldOff;
+    if (std::rename(temporaryName_.c_str(), targetName_.c_str()) == 0) {
+      forgetTemporary(this);
+      temporaryName_.clear();
+      return true;
+    }
   }
   discard();
   return false;
@@ -216,7 +227,10 @@ bool OutputFile::commit() {
 void OutputFile::discard() {
   if (handle_ != kNoHandle) ::close(descriptor(handle_));
   handle_ = kNoHandle;
-  if (!temporaryName_.empty()) unlink(temporaryName_.c_str());
+  if (temporaryName_.empty()) return;
+  InterruptsHeldOff heldOff;
+  unlink(temporaryName_.c_str());
+  forgetTemporary(this);
   temporaryName_.clear();
 }
 

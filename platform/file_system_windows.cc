@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "platform/file_system.h"
+#include "platform/interrupts.h"
 
 namespace platform {
 
@@ -167,11 +168,15 @@ bool OutputFile::open(const std::string& name) {
                            target.substr(targetBaseStart, kNameKeptInTemporary) + ".";
   for (int tries = 0; tries < kTemporaryTries && handle_ == kNoHandle; ++tries) {
     std::string candidate = stem + randomPart();
-    HANDLE handle =
-        CreateFileA(candidate.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // An interrupt removes the temporary from the moment it exists, through
+    // this handle (DELETE): an open file cannot be removed by its name.
+    InterruptsHeldOff heldOff;
+    HANDLE handle = CreateFileA(candidate.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle != INVALID_HANDLE_VALUE) {
       handle_ = handleValue(handle);
       temporaryName_ = std::move(candidate);
+      recordTemporary(this, temporaryName_, handle_);
     } else if (DWORD error = GetLastError(); error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
       return false;
     }
@@ -198,20 +203,28 @@ bool OutputFile::write(const unsigned char* data, std::size_t size) {
 
 bool OutputFile::commit() {
   if (handle_ == kNoHandle) return false;
+  // Closed and renamed, or removed, at once: an interrupt finds the
+  // temporary still open to remove, or the output in place, which it leaves
+  // (it waits meanwhile).
+  InterruptsHeldOff heldOff;
   bool ok = CloseHandle(fileHandle(handle_)) != 0;
   handle_ = kNoHandle;
+  forgetTemporary(this);
   if (temporaryName_.empty()) return ok;
   if (ok && MoveFileExA(temporaryName_.c_str(), targetName_.c_str(), MOVEFILE_REPLACE_EXISTING)) {
     temporaryName_.clear();
     return true;
   }
-  discard();
+  DeleteFileA(temporaryName_.c_str());
+  temporaryName_.clear();
   return false;
 }
 
 void OutputFile::discard() {
+  InterruptsHeldOff heldOff;
   if (handle_ != kNoHandle) CloseHandle(fileHandle(handle_));
   handle_ = kNoHandle;
+  forgetTemporary(this);
   if (!temporaryName_.empty()) DeleteFileA(temporaryName_.c_str());
   temporaryName_.clear();
 }

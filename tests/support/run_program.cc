@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <stdexcept>
+#include <thread>
 
 #include "platform/cp866.h"
 
@@ -130,12 +131,14 @@ RunResult runProgram(const ProgramUnderTest& program, const std::vector<std::str
     // The test process may itself have been started with these signals
     // ignored or blocked (some CI runners do that); the program gets the
     // defaults a shell gives.
-    for (int sig : {SIGPIPE, SIGXFSZ}) signal(sig, SIG_DFL);
     sigset_t unblock;
     sigemptyset(&unblock);
-    sigaddset(&unblock, SIGPIPE);
-    sigaddset(&unblock, SIGXFSZ);
+    for (int sig : {SIGPIPE, SIGXFSZ, SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+      signal(sig, SIG_DFL);
+      sigaddset(&unblock, sig);
+    }
     sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
+    for (int sig : options.ignoredSignals) signal(sig, SIG_IGN);
     if (options.terminal) {
       // A session of its own with the terminal as its controlling one, as a
       // shell in a terminal window would have.
@@ -148,6 +151,10 @@ RunResult runProgram(const ProgramUnderTest& program, const std::vector<std::str
     }
     dup2(writeEnd, STDOUT_FILENO);
     if (!options.workingDirectory.empty() && chdir(options.workingDirectory.c_str()) != 0) _exit(126);
+    // A program a test ends by SIGQUIT leaves no core file among the files
+    // the test checks.
+    rlimit noCore{0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
     if (options.fileSizeLimit >= 0) {
       rlimit limit{static_cast<rlim_t>(options.fileSizeLimit), static_cast<rlim_t>(options.fileSizeLimit)};
       setrlimit(RLIMIT_FSIZE, &limit);
@@ -156,6 +163,8 @@ RunResult runProgram(const ProgramUnderTest& program, const std::vector<std::str
     _exit(127);
   }
   close(writeEnd);
+  std::thread acting;
+  if (options.whileRunning) acting = std::thread(options.whileRunning, static_cast<int>(pid));
   RunResult result;
   if (!options.consoleClosed) {
     char buffer[4096];
@@ -168,10 +177,12 @@ RunResult runProgram(const ProgramUnderTest& program, const std::vector<std::str
     }
     close(readEnd);
   }
+  if (acting.joinable()) acting.join();
   int status = 0;
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
   result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  result.endedBySignal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
   result.console = program.windows && !options.terminal ? withLinuxLineEnds(result.rawConsole) : result.rawConsole;
   return result;
 }

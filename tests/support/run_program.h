@@ -2,6 +2,7 @@
 // and captures what it writes, for byte-for-byte checks.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,7 @@ struct RunResult {
   std::string console;
   std::string rawConsole;  // the bytes exactly as written
   int exitStatus = -1;     // -1 when the process did not exit normally
+  int endedBySignal = 0;   // the signal that ended the process; 0 when it exited
 };
 
 struct RunOptions {
@@ -40,11 +42,19 @@ struct RunOptions {
   bool terminal = false;
   /// Changes to the environment: "NAME=value" sets NAME, "NAME" removes it.
   std::vector<std::string> environment = {};
+  /// Signals the program starts with ignored, as nohup starts it with SIGHUP
+  /// ignored.
+  std::vector<int> ignoredSignals = {};
+  /// Called with the program's process id once it has started, on a thread
+  /// of its own while the console is read, to act on the running program
+  /// (send it a signal). The process is not reaped before this returns.
+  std::function<void(int pid)> whileRunning = {};
 };
 
 /// Runs program with args (argv[0] is the program itself), standard input
 /// empty, and every signal as a shell leaves it for its commands: a program
-/// that does not look after SIGPIPE or SIGXFSZ itself dies of them here too.
+/// that does not look after SIGPIPE or SIGXFSZ itself dies of them here too,
+/// and the interrupts (SIGINT, SIGTERM, SIGHUP, SIGQUIT) have their defaults.
 RunResult runProgram(const ProgramUnderTest& program, const std::vector<std::string>& args,
                      const RunOptions& options = {});
 

@@ -71,7 +71,7 @@ export KIVRA_TEST_LAUNCHER=wine
 # could not be started ... ShellExecuteEx failed"): a test that fails is run
 # once more, and a fault of the programs, which fails every time, still fails.
 (cd "$test_build" && ctest --output-on-failure -j "$jobs" --repeat until-pass:2 \
-  -R '^(KivraCli|Files/Golden|KivraFaults|PelsoCli|TerminalText|PipedText)\.') </dev/null
+  -R '^(KivraCli|Files/Golden|KivraFaults|KivraInterrupts|PelsoCli|TerminalText|PipedText)\.') </dev/null
 unset KIVRA_TEST_WINDOWS_BUILD KIVRA_TEST_LAUNCHER
 
 echo "== the same output bytes from both builds"
