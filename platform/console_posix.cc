@@ -44,17 +44,22 @@ bool namedAmong(const std::string& name, std::initializer_list<std::string_view>
   return false;
 }
 
-// The character set of the user's locale (LC_ALL, then LC_CTYPE, then LANG),
-// asked of a locale object of its own: the program's locale stays "C", so no
-// character classification and no number format changes with the user's.
-// "" when the locale is named but cannot be loaded.
+// The character set of the user's locale (LC_ALL, then LC_CTYPE, then LANG);
+// "" when the locale is named but cannot be loaded. The program's own locale
+// is put back at once, so no character classification and no number format
+// changes with the user's. (A locale object of its own, from newlocale,
+// would not touch the program's at all, but the C library's newlocale keeps
+// a copy of LOCPATH that it never frees, which a leak checker reports.)
 std::string userCodeset() {
-  locale_t user = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
-  if (user == static_cast<locale_t>(nullptr)) return {};
-  const char* codeset = nl_langinfo_l(CODESET, user);
-  std::string name = codeset != nullptr ? codeset : "";
-  freelocale(user);
-  return name;
+  const char* current = setlocale(LC_CTYPE, nullptr);
+  const std::string own = current != nullptr ? current : "C";
+  std::string codeset;
+  if (setlocale(LC_CTYPE, "") != nullptr) {
+    const char* name = nl_langinfo(CODESET);
+    codeset = name != nullptr ? name : "";
+  }
+  setlocale(LC_CTYPE, own.c_str());
+  return codeset;
 }
 
 }  // namespace
