@@ -1,20 +1,25 @@
 #include "platform/console.h"
 
+#include <string>
 #include <utility>
 
 #include "platform/cp866.h"
 
 namespace platform {
 
-StreamSink::StreamSink(std::FILE* stream, ConsoleEncoding encoding, bool crlfLineEnds)
-    : stream_(stream), encoding_(encoding), crlfLineEnds_(crlfLineEnds) {}
+void Utf8Encoder::append(std::string_view cp866, std::string& out) { appendCp866AsUtf8(cp866, out); }
+
+StreamSink::StreamSink(std::FILE* stream, std::unique_ptr<TextEncoder> encoder, bool crlfLineEnds)
+    : stream_(stream), encoder_(std::move(encoder)), crlfLineEnds_(crlfLineEnds) {}
 
 void StreamSink::writeText(std::string_view cp866) {
-  if (encoding_ == ConsoleEncoding::kCp866) {
+  if (!encoder_) {
     writeBytes(cp866);
-  } else {
-    writeBytes(cp866ToUtf8(cp866));
+    return;
   }
+  std::string converted;
+  encoder_->append(cp866, converted);
+  writeBytes(converted);
 }
 
 void StreamSink::writeName(std::string_view name) { writeBytes(name); }

@@ -1,7 +1,8 @@
 // The programs' only way to the console. Their texts are code page 866 bytes,
 // and that is what a pipe or a file receives, unchanged. A terminal gets them
-// in its own encoding, so that a person can read them: UTF-8 on a terminal
-// whose locale says UTF-8, UTF-16 through the console's own call on Windows.
+// in its own encoding, so that a person can read them: the character set of
+// its locale on POSIX systems (console_posix.h), UTF-16 through the console's
+// own call on Windows.
 // A name from the command line is already in the user's encoding and is
 // never converted as if it were the program's own text.
 #pragma once
@@ -25,17 +26,29 @@ class ConsoleSink {
   virtual void flush() = 0;
 };
 
-/// How a byte stream shows the program's own texts.
-enum class ConsoleEncoding {
-  kCp866,  // as they are: pipes, files, terminals of other character sets
-  kUtf8,   // converted: terminals whose locale's character set is UTF-8
+/// Turns the program's own texts into the character set of their reader.
+class TextEncoder {
+ public:
+  virtual ~TextEncoder() = default;
+  /// Appends cp866 (code page 866 bytes) to out in the reader's character
+  /// set. It cannot fail: a character the set lacks becomes something it has.
+  virtual void append(std::string_view cp866, std::string& out) = 0;
+};
+
+/// UTF-8, through the code page's own table, so it needs nothing of the
+/// system and every character has its form.
+class Utf8Encoder final : public TextEncoder {
+ public:
+  void append(std::string_view cp866, std::string& out) override;
 };
 
 /// Console text as bytes on a C stream. Names go out as they are.
 class StreamSink final : public ConsoleSink {
  public:
+  /// encoder: how the program's own texts are written; nullptr writes their
+  /// code page 866 bytes as they are (pipes, files, a code page 866 terminal).
   /// crlfLineEnds: each "\n" leaves as CR LF (redirected output on Windows).
-  StreamSink(std::FILE* stream, ConsoleEncoding encoding, bool crlfLineEnds);
+  StreamSink(std::FILE* stream, std::unique_ptr<TextEncoder> encoder, bool crlfLineEnds);
   void writeText(std::string_view cp866) override;
   void writeName(std::string_view name) override;
   void flush() override;
@@ -44,7 +57,7 @@ class StreamSink final : public ConsoleSink {
   void writeBytes(std::string_view bytes);
 
   std::FILE* stream_;
-  ConsoleEncoding encoding_;
+  std::unique_ptr<TextEncoder> encoder_;
   bool crlfLineEnds_;
 };
 

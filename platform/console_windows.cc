@@ -69,7 +69,7 @@ std::unique_ptr<ConsoleSink> standardOutputSink() {
   // The C library's text mode would add the CRs too, but might do more to the
   // bytes; binary mode and our own CR LF keep them exactly as written.
   _setmode(_fileno(stdout), _O_BINARY);
-  return std::make_unique<StreamSink>(stdout, ConsoleEncoding::kCp866, true);
+  return std::make_unique<StreamSink>(stdout, nullptr, true);
 }
 
 }  // namespace platform

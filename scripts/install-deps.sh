@@ -4,7 +4,8 @@
 #   scripts/install-deps.sh GROUP...
 #
 #   build    CMake, g++, make, iconv          building the programs, `make run`
-#   test     GoogleTest, python3              `make test`, `make compile-check`
+#   test     GoogleTest, python3, the locale sources for localedef
+#                                             `make test`, `make compile-check`
 #   clang    clang, its sanitizer and libFuzzer runtimes
 #                                             `make fuzz`, the clang build in CI
 #   package  dpkg-dev, lintian, man-db, groff, mandoc, gzip
@@ -49,6 +50,11 @@ group() {
     test)
       need_file libgtest-dev /usr/include/gtest/gtest.h
       need python3 python3
+      # The terminal tests make Russian locales of 8-bit character sets
+      # with localedef, from the definitions and character maps here.
+      need libc-bin localedef
+      need_file locales /usr/share/i18n/locales/ru_RU
+      need_file locales /usr/share/i18n/charmaps/KOI8-R.gz
       ;;
     clang)
       need clang clang++

@@ -1,14 +1,17 @@
 // What the three programs' console texts look like where they arrive. On a
 // terminal a person reads them, so they come in the terminal's encoding:
-// UTF-8 where the locale's character set is UTF-8. Through a pipe or into a
-// file they stay the code page 866 bytes that scripts and other programs
-// have always received, whatever the locale. A file name from the command
-// line is shown as the user typed it in every case.
+// the character set of its locale (UTF-8, KOI8-R, CP1251, ...; code page 866
+// unchanged under the "C" locale). Through a pipe or into a file they stay
+// the code page 866 bytes that scripts and other programs have always
+// received, whatever the locale. A file name from the command line is shown
+// as the user typed it in every case.
 //
-// Every expected text is written out here as UTF-8, as a UTF-8 terminal
-// shows it.
+// Expected texts are written out here as UTF-8, as a UTF-8 terminal shows
+// them, and as the bytes of the other character sets where those are tried.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -105,6 +108,7 @@ const Locale kUtf8Locales[] = {
     {"the spelling C.utf8", {"LC_ALL=C.utf8", "LC_CTYPE", "LANG"}},
 };
 
+// Locales that leave the terminal the code page 866 bytes.
 const Locale kOtherLocales[] = {
     {"no locale variable", {"LC_ALL", "LC_CTYPE", "LANG", "LC_MESSAGES"}},
     {"LC_ALL=C over LANG=C.UTF-8", {"LC_ALL=C", "LC_CTYPE", "LANG=C.UTF-8"}},
@@ -193,8 +197,9 @@ TEST(TerminalText, Utf8LocaleGetsUtf8) {
   }
 }
 
-// Under any other locale a terminal gets the code page 866 bytes, as before;
-// a name keeps its own bytes among them.
+// Under a locale that says nothing of the terminal's character set (the "C"
+// locale's ASCII, or one that cannot be loaded) a terminal gets the code
+// page 866 bytes, as before; a name keeps its own bytes among them.
 TEST(TerminalText, OtherLocalesGetCp866) {
   if (kKivra.windows) GTEST_SKIP() << "a Windows console takes UTF-16 whatever the locale";
   const std::vector<ConsoleRun> runs = {
@@ -240,5 +245,112 @@ TEST(PipedText, StaysCp866UnderAUtf8Locale) {
     EXPECT_EQ(result.rawConsole, expected);
   }
 }
+
+// A terminal under a locale of an 8-bit character set, made for the test
+// with localedef in a folder of its own (LOCPATH), so the machine need not
+// have it installed; where it cannot be made, its case is skipped.
+struct CharsetCase {
+  const char* name;     // the case's name in the test's
+  const char* source;   // the locale localedef reads
+  const char* charmap;  // its character set
+  // The expected texts, in that character set.
+  std::string banner;      // kivra's title, author and empty lines
+  std::string done;        // "Файл отформатирован!" and its line ends
+  std::string cannotOpen;  // "Файл " and " не открывается ..." around a name
+  std::string name8bit;    // a file name as typed under that locale
+};
+
+const CharsetCase kCharsetCases[] = {
+    {"KOI8_R", "ru_RU", "KOI8-R",
+     "\xE6\xCF\xD2\xCD\xC1\xD4\xC9\xDA\xC1\xD4\xCF\xD2 CPP-\xC6\xC1\xCA\xCC\xCF\xD7. "
+     "\xEC\xC1\xC2\xCF\xD2\xC1\xD4\xCF\xD2\xCE\xC1\xD1 \xD2\xC1\xC2\xCF\xD4\xC1 2.\n"
+     "\xE1\xD7\xD4\xCF\xD2: \xD5\xDE\xC5\xC2\xCE\xD9\xCA \xD0\xD2\xCF\xC5\xCB\xD4, 2026 \xC7.\n\n",
+     "\xE6\xC1\xCA\xCC \xCF\xD4\xC6\xCF\xD2\xCD\xC1\xD4\xC9\xD2\xCF\xD7\xC1\xCE!\n\n",
+     "\xE6\xC1\xCA\xCC %s \xCE\xC5 \xCF\xD4\xCB\xD2\xD9\xD7\xC1\xC5\xD4\xD3\xD1 ...",
+     "\xC6\xC1\xCA\xCC.cpp"},
+    {"CP1251", "ru_RU", "CP1251",
+     "\xD4\xEE\xF0\xEC\xE0\xF2\xE8\xE7\xE0\xF2\xEE\xF0 CPP-\xF4\xE0\xE9\xEB\xEE\xE2. "
+     "\xCB\xE0\xE1\xEE\xF0\xE0\xF2\xEE\xF0\xED\xE0\xFF \xF0\xE0\xE1\xEE\xF2\xE0 2.\n"
+     "\xC0\xE2\xF2\xEE\xF0: \xF3\xF7\xE5\xE1\xED\xFB\xE9 \xEF\xF0\xEE\xE5\xEA\xF2, 2026 \xE3.\n\n",
+     "\xD4\xE0\xE9\xEB \xEE\xF2\xF4\xEE\xF0\xEC\xE0\xF2\xE8\xF0\xEE\xE2\xE0\xED!\n\n",
+     "\xD4\xE0\xE9\xEB %s \xED\xE5 \xEE\xF2\xEA\xF0\xFB\xE2\xE0\xE5\xF2\xF1\xFF ...",
+     "\xF4\xE0\xE9\xEB.cpp"},
+    {"ISO_8859_5", "ru_RU", "ISO-8859-5",
+     "\xC4\xDE\xE0\xDC\xD0\xE2\xD8\xD7\xD0\xE2\xDE\xE0 CPP-\xE4\xD0\xD9\xDB\xDE\xD2. "
+     "\xBB\xD0\xD1\xDE\xE0\xD0\xE2\xDE\xE0\xDD\xD0\xEF \xE0\xD0\xD1\xDE\xE2\xD0 2.\n"
+     "\xB0\xD2\xE2\xDE\xE0: \xE3\xE7\xD5\xD1\xDD\xEB\xD9 \xDF\xE0\xDE\xD5\xDA\xE2, 2026 \xD3.\n\n",
+     "\xC4\xD0\xD9\xDB \xDE\xE2\xE4\xDE\xE0\xDC\xD0\xE2\xD8\xE0\xDE\xD2\xD0\xDD!\n\n",
+     "\xC4\xD0\xD9\xDB %s \xDD\xD5 \xDE\xE2\xDA\xE0\xEB\xD2\xD0\xD5\xE2\xE1\xEF ...",
+     "\xE4\xD0\xD9\xDB.cpp"},
+    // A set without Russian letters: each shows as "?", the rest as it is.
+    {"ISO_8859_1", "en_US", "ISO-8859-1",
+     "???????????? CPP-??????. ???????????? ?????? 2.\n"
+     "?????: ??????? ??????, 2026 ?.\n\n",
+     "???? ??????????????" "!\n\n",  // apart, or "??!" would read as a trigraph
+     "???? %s ?? ??????????? ...",
+     "caf\xE9.cpp"},
+    // The programs' own code page: the bytes as they are.
+    {"IBM866", "ru_RU", "IBM866",
+     "\x94\xAE\xE0\xAC\xA0\xE2\xA8\xA7\xA0\xE2\xAE\xE0 CPP-\xE4\xA0\xA9\xAB\xAE\xA2. "
+     "\x8B\xA0\xA1\xAE\xE0\xA0\xE2\xAE\xE0\xAD\xA0\xEF \xE0\xA0\xA1\xAE\xE2\xA0 2.\n"
+     "\x80\xA2\xE2\xAE\xE0: \xE3\xE7\xA5\xA1\xAD\xEB\xA9 \xAF\xE0\xAE\xA5\xAA\xE2, 2026 \xA3.\n\n",
+     "\x94\xA0\xA9\xAB \xAE\xE2\xE4\xAE\xE0\xAC\xA0\xE2\xA8\xE0\xAE\xA2\xA0\xAD!\n\n",
+     "\x94\xA0\xA9\xAB %s \xAD\xA5 \xAE\xE2\xAA\xE0\xEB\xA2\xA0\xA5\xE2\xE1\xEF ...",
+     "\xE4\xA0\xA9\xAB.cpp"},
+};
+
+std::string localeName(const CharsetCase& charsetCase) {
+  return std::string(charsetCase.source) + "." + charsetCase.charmap;
+}
+
+// Makes the case's locale in folder; what localedef said when it could not.
+std::string makeLocale(const CharsetCase& charsetCase, const TempDir& folder) {
+  const std::string command = std::string("localedef -i ") + charsetCase.source + " -f " + charsetCase.charmap +
+                              " '" + folder.file(localeName(charsetCase)) + "' 2>&1";
+  std::string said;
+  int status = -1;
+  if (std::FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[256];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) said.append(buffer, n);
+    status = pclose(pipe);
+  }
+  if (status == 0) return {};
+  return "localedef cannot make " + localeName(charsetCase) + (said.empty() ? std::string() : ": " + said);
+}
+
+class TerminalCharset : public testing::TestWithParam<CharsetCase> {};
+
+// The case by its name in test listings, not as the bytes of the struct.
+void PrintTo(const CharsetCase& charsetCase, std::ostream* out) { *out << charsetCase.name; }
+
+// kivra formats a file and fails to open one named in the locale's own
+// encoding: its texts come in the terminal's character set, the name as it
+// was typed.
+TEST_P(TerminalCharset, GetsTheTextsInItsCharacterSet) {
+  const CharsetCase& charsetCase = GetParam();
+  if (kKivra.windows) GTEST_SKIP() << "a Windows console takes UTF-16 whatever the locale";
+  TempDir locales;
+  if (std::string failure = makeLocale(charsetCase, locales); !failure.empty()) GTEST_SKIP() << failure;
+
+  TempDir dir;
+  testsupport::writeFile(dir.file("a.cpp"), "int main(){return 0;}\r\n");
+  RunOptions options{dir.path()};
+  options.terminal = true;
+  options.environment = {"LOCPATH=" + locales.path(), "LC_ALL=" + localeName(charsetCase), "LC_CTYPE", "LANG"};
+
+  auto formatted = testsupport::runProgram(kKivra, {"-n2", "a.cpp"}, options);
+  EXPECT_EQ(formatted.exitStatus, 0);
+  EXPECT_EQ(formatted.rawConsole, charsetCase.banner + charsetCase.done);
+
+  std::string cannotOpen = charsetCase.cannotOpen;
+  cannotOpen.replace(cannotOpen.find("%s"), 2, charsetCase.name8bit);
+  auto missing = testsupport::runProgram(kKivra, {"-n2", charsetCase.name8bit}, options);
+  EXPECT_EQ(missing.exitStatus, 0);
+  EXPECT_EQ(missing.rawConsole, charsetCase.banner + cannotOpen);
+}
+
+std::string caseName(const testing::TestParamInfo<CharsetCase>& charsetCase) { return charsetCase.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(Locales, TerminalCharset, testing::ValuesIn(kCharsetCases), caseName);
 
 }  // namespace
