@@ -40,6 +40,13 @@ struct RunOptions {
   bool terminal = false;
   /// Changes to the environment: "NAME=value" sets NAME, "NAME" removes it.
   std::vector<std::string> environment = {};
+  /// Standard input from this path (a folder opens too); empty: /dev/null.
+  std::string inputFile = {};
+  /// Standard output into this path (made or emptied; a device such as
+  /// /dev/full as it is) instead of the console pipe, which then stays empty.
+  std::string outputFile = {};
+  /// Standard error into this path (made or emptied); empty: the test's own.
+  std::string errorFile = {};
 };
 
 /// Runs program with args (argv[0] is the program itself), standard input
