@@ -38,7 +38,7 @@ test:
 	cmake --build $(TEST_BUILD) -j $(JOBS)
 	cd $(TEST_BUILD) && ctest --output-on-failure -j $(JOBS)
 
-# The three programs in PREFIX/bin, their man pages in PREFIX/share/man.
+# The programs in PREFIX/bin, their man pages in PREFIX/share/man.
 install: all
 	cmake --install $(BUILD)/release --prefix $(PREFIX)
 
@@ -110,7 +110,7 @@ compile-check:
 	python3 tests/compile_check/compile_check.py --kivra $(TEST_BUILD)/formatter/kivra -j $(JOBS)
 
 # The Windows programs, cross-built with MinGW-w64 and linked statically:
-# $(WINDOWS_BUILD)/bin/kivra.exe, pelso1.exe and pelso2.exe.
+# $(WINDOWS_BUILD)/bin/kivra.exe, kivra-filter.exe, pelso1.exe and pelso2.exe.
 windows:
 	$(INSTALL_DEPS) windows-build
 	$(CONFIGURE) -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \

@@ -56,9 +56,11 @@ set(CPACK_PACKAGE_DESCRIPTION
     "kivra lays out a C or C++ source file again (indentation by depth, three
 brace styles, line breaks after statements, trailing // comments moved to a
 column and wrapped at a margin) and writes the result beside the source under
-a name with a tilde in it. pelso1 writes random identifiers and pelso2
-numbered identifiers, one per line, as test data for a hash function.
-All three talk Russian in code page 866 and read and write DOS text files.")
+a name with a tilde in it; kivra-filter does the same from standard input to
+standard output, for editors and scripts. pelso1 writes random identifiers
+and pelso2 numbered identifiers, one per line, as test data for a hash
+function. kivra, pelso1 and pelso2 talk Russian in code page 866 and read and
+write DOS text files.")
 set(CPACK_GENERATOR "DEB;TGZ")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

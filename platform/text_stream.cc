@@ -68,16 +68,22 @@ TextInput::Refill TextInput::refillKeeping(const unsigned char* keep) {
   return {to, readBehindEnd()};
 }
 
-TextOutput::TextOutput(std::size_t capacity, LineEndPath path)
-    : capacity_(std::max<std::size_t>(capacity, 1)), path_(path) {
+TextOutput::TextOutput(std::size_t capacity, LineEndPath path, OutputLineEnd lineEnd)
+    : capacity_(std::max<std::size_t>(capacity, 1)), path_(path), lineEnd_(lineEnd) {
   buffer_ = std::make_unique_for_overwrite<unsigned char[]>(capacity_);
-  wire_ = std::make_unique_for_overwrite<unsigned char[]>(2 * capacity_ + kLineEndSlack);
+  // Text that keeps its LFs alone goes out from the buffer itself.
+  if (lineEnd_ == OutputLineEnd::kCrLf)
+    wire_ = std::make_unique_for_overwrite<unsigned char[]>(2 * capacity_ + kLineEndSlack);
   cur_ = buffer_.get();
   end_ = cur_ + capacity_;
 }
 
 void TextOutput::send(const unsigned char* text, std::size_t n) {
   if (n == 0 || failed_) return;
+  if (lineEnd_ == OutputLineEnd::kLf) {
+    if (!writeRaw(text, n)) failed_ = true;
+    return;
+  }
   std::size_t size = expandLineFeeds(path_, text, n, wire_.get());
   if (!writeRaw(wire_.get(), size)) failed_ = true;
 }

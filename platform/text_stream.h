@@ -124,9 +124,14 @@ class TextInput {
   bool sawCtrlZ_ = false;  // nothing after a Ctrl-Z is ever delivered
 };
 
-/// Text-mode output: each LF becomes CR LF. Errors of writing and closing are
-/// sticky and looked at once, by whoever reports completion. The buffer holds
-/// the text as written, with LF alone; it gets its CRs when it is flushed.
+/// How a text output ends its lines: as DOS text mode does, or, for a reader
+/// whose text has Unix line ends, with LF alone.
+enum class OutputLineEnd { kCrLf, kLf };
+
+/// Text-mode output: each LF becomes CR LF (unless kLf was asked for). Errors
+/// of writing and closing are sticky and looked at once, by whoever reports
+/// completion. The buffer holds the text as written, with LF alone; it gets
+/// its CRs when it is flushed.
 class TextOutput {
  public:
   virtual ~TextOutput() = default;
@@ -169,7 +174,8 @@ class TextOutput {
  protected:
   /// Buffers capacity bytes of text; each writeRaw then gets at most twice
   /// that (every byte a LF). The conversion runs on path.
-  explicit TextOutput(std::size_t capacity, LineEndPath path = fastestLineEndPath());
+  explicit TextOutput(std::size_t capacity, LineEndPath path = fastestLineEndPath(),
+                      OutputLineEnd lineEnd = OutputLineEnd::kCrLf);
   /// Writes raw bytes; returns false on failure.
   virtual bool writeRaw(const unsigned char* data, std::size_t size) = 0;
   bool failed_ = false;
@@ -212,6 +218,7 @@ class TextOutput {
   std::unique_ptr<unsigned char[]> wire_;    // the bytes of one writeRaw, CR LF
   std::size_t capacity_;
   LineEndPath path_;
+  OutputLineEnd lineEnd_;
   unsigned char* cur_ = nullptr;
   unsigned char* end_ = nullptr;
 };

@@ -339,6 +339,44 @@ TEST(TextOutput, AFailedWriteIsStickyAndNothingIsWrittenAfterIt) {
   EXPECT_EQ(out.written, "abc\r\ndef\r\n");
 }
 
+// An output that keeps its LFs alone, into memory, a small buffer at a time.
+class LfOutput final : public TextOutput {
+ public:
+  LfOutput(std::size_t capacity, LineEndPath path) : TextOutput(capacity, path, OutputLineEnd::kLf) {}
+  std::string written;
+  int failAfter = -1;  // writes that succeed before one fails; -1: all succeed
+
+ private:
+  bool writeRaw(const unsigned char* data, std::size_t size) override {
+    if (failAfter == 0) return false;
+    if (failAfter > 0) --failAfter;
+    written.append(reinterpret_cast<const char*>(data), size);
+    return true;
+  }
+};
+
+TEST(TextOutput, LineFeedsStayAloneWhenAskedFor) {
+  for (LineEndPath path : availablePaths()) {
+    SCOPED_TRACE(pathName(path));
+    LfOutput out(8, path);
+    out.put('a');
+    out.put('\n');
+    out.write("b\nc\n\n");
+    out.fill(' ', 3);
+    out.write(std::string_view("\0\xff", 2));
+    out.write(std::string(20, '\n'));  // more than a buffer: sent from where it stands
+    out.flush();
+    EXPECT_EQ(out.written, std::string("a\nb\nc\n\n   \0\xff", 12) + std::string(20, '\n'));
+    EXPECT_FALSE(out.failed());
+  }
+  LfOutput failing(8, LineEndPath::kPortable);
+  failing.failAfter = 1;
+  failing.write(std::string(20, 'x'));
+  failing.flush();
+  EXPECT_TRUE(failing.failed());
+  EXPECT_EQ(failing.written, std::string(8, 'x'));
+}
+
 TEST(DosFileStreams, RoundTripThroughAFile) {
   std::string path = testing::TempDir() + "text_stream_test.txt";
   {

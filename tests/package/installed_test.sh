@@ -6,8 +6,9 @@
 #                                   unpacks DEB (by default a package made here
 #                                   from BUILD_DIR with cpack) into a scratch root
 #
-# In both, the installed kivra formats a sample in a scratch folder and the
-# installed pelso2 writes a list, compared byte for byte with what they must
+# In both, the installed kivra formats a sample in a scratch folder, the
+# installed kivra-filter formats it from standard input, and the installed
+# pelso2 writes a list, compared byte for byte with what they must
 # write; every installed man page is rendered with `man -l` (deb; also prefix
 # when man is installed), which must succeed without a single warning.
 # Exits 77 (skipped) when the deb check lacks dpkg-deb, man or, to make the
@@ -57,13 +58,16 @@ esac
 
 # Exactly these files, wherever the prefix is.
 expected_files="bin/kivra
+bin/kivra-filter
 bin/pelso1
 bin/pelso2
 share/doc/kivra-pelso/changelog.gz
 share/doc/kivra-pelso/copyright
+share/man/man1/kivra-filter.1.gz
 share/man/man1/kivra.1.gz
 share/man/man1/pelso1.1.gz
 share/man/man1/pelso2.1.gz
+share/man/ru/man1/kivra-filter.1.gz
 share/man/ru/man1/kivra.1.gz
 share/man/ru/man1/pelso1.1.gz
 share/man/ru/man1/pelso2.1.gz"
@@ -72,7 +76,7 @@ if [ "$actual_files" != "$expected_files" ]; then
   diff <(echo "$expected_files") <(echo "$actual_files") >&2 || true
   fail "installed files differ from the list above"
 fi
-for program in kivra pelso1 pelso2; do
+for program in kivra kivra-filter pelso1 pelso2; do
   [ -x "$root/bin/$program" ] || fail "bin/$program is not executable"
 done
 
@@ -99,6 +103,15 @@ EOT
 iconv -f CP866 -t UTF-8 < "$work/console" | cmp - "$work/expected_console" \
   || fail "kivra's console text: $(iconv -f CP866 -t UTF-8 < "$work/console")"
 
+# kivra-filter on the same source, from standard input: the same text on
+# standard output, nothing on standard error; with LF line ends, LF ones.
+"$root/bin/kivra-filter" -n2 -t4 < "$work/prog.cpp" > "$work/filtered" 2> "$work/filter_errors" \
+  || fail "kivra-filter exited with status $?"
+cmp "$work/expected" "$work/filtered" || fail "kivra-filter's output differs from kivra's"
+[ ! -s "$work/filter_errors" ] || fail "kivra-filter wrote to standard error: $(cat "$work/filter_errors")"
+tr -d '\r' < "$work/prog.cpp" | "$root/bin/kivra-filter" -n2 -t4 | cmp - <(tr -d '\r' < "$work/expected") \
+  || fail "kivra-filter's output of an LF source is not kivra's with LF line ends"
+
 (cd "$work" && "$root/bin/pelso2" 3 id ids.txt) > /dev/null
 printf 'id000\r\nid001\r\nid002\r\n' | cmp - "$work/ids.txt" || fail "pelso2's list differs"
 (cd "$work" && "$root/bin/pelso1" 5 random.txt) > /dev/null
@@ -106,7 +119,8 @@ printf 'id000\r\nid001\r\nid002\r\n' | cmp - "$work/ids.txt" || fail "pelso2's l
 
 # Every page renders, in the language it is in, with no warning at all.
 if command -v man >/dev/null; then
-  for page in man1/kivra man1/pelso1 man1/pelso2 ru/man1/kivra ru/man1/pelso1 ru/man1/pelso2; do
+  for page in man1/kivra man1/kivra-filter man1/pelso1 man1/pelso2 ru/man1/kivra ru/man1/kivra-filter ru/man1/pelso1 \
+    ru/man1/pelso2; do
     name=$(basename "$page")
     file=$root/share/man/$page.1.gz
     rendered=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$file" 2>"$work/warnings") \

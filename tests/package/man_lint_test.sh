@@ -28,6 +28,6 @@ for page in "$dir"/man1/*.1 "$dir"/ru/man1/*.1; do
     status=1
   fi
 done
-[ "$count" = 6 ] || { echo "FAILED: found $count pages, not 6" >&2; exit 1; }
-[ $status = 0 ] && echo "6 pages: no message from mandoc or groff"
+[ "$count" = 8 ] || { echo "FAILED: found $count pages, not 8" >&2; exit 1; }
+[ $status = 0 ] && echo "8 pages: no message from mandoc or groff"
 exit $status

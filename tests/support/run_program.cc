@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 #include "platform/cp866.h"
 
@@ -145,11 +146,21 @@ RunResult runProgram(const ProgramUnderTest& program, const std::vector<std::str
       setsid();
       ioctl(writeEnd, TIOCSCTTY, 0);
       dup2(writeEnd, STDIN_FILENO);
-    } else {
+    } else if (options.inputFile.empty()) {
       int devNull = open("/dev/null", O_RDONLY | O_CLOEXEC);
       if (devNull >= 0) dup2(devNull, STDIN_FILENO);
+    } else {
+      int input = open(options.inputFile.c_str(), O_RDONLY | O_CLOEXEC);
+      if (input < 0 || dup2(input, STDIN_FILENO) < 0) _exit(126);
     }
     dup2(writeEnd, STDOUT_FILENO);
+    const std::pair<const std::string*, int> redirections[] = {{&options.outputFile, STDOUT_FILENO},
+                                                               {&options.errorFile, STDERR_FILENO}};
+    for (auto [path, fd] : redirections) {
+      if (path->empty()) continue;
+      int file = open(path->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+      if (file < 0 || dup2(file, fd) < 0) _exit(126);
+    }
     if (!options.workingDirectory.empty() && chdir(options.workingDirectory.c_str()) != 0) _exit(126);
     // A program a test ends by SIGQUIT leaves no core file among the files
     // the test checks.

@@ -49,6 +49,13 @@ struct RunOptions {
   /// of its own while the console is read, to act on the running program
   /// (send it a signal). The process is not reaped before this returns.
   std::function<void(int pid)> whileRunning = {};
+  /// Standard input from this path (a folder opens too); empty: /dev/null.
+  std::string inputFile = {};
+  /// Standard output into this path (made or emptied; a device such as
+  /// /dev/full as it is) instead of the console pipe, which then stays empty.
+  std::string outputFile = {};
+  /// Standard error into this path (made or emptied); empty: the test's own.
+  std::string errorFile = {};
 };
 
 /// Runs program with args (argv[0] is the program itself), standard input

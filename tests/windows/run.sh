@@ -28,7 +28,7 @@ programs=$(cd "$windows_build/bin" && pwd)
 
 echo "== DLLs the programs need"
 allowed=" kernel32.dll msvcrt.dll "
-for exe in kivra pelso1 pelso2; do
+for exe in kivra kivra-filter pelso1 pelso2; do
   dlls=$(x86_64-w64-mingw32-objdump -p "$programs/$exe.exe" | awk '/DLL Name:/ { print $3 }')
   echo "$exe.exe:" $dlls
   for dll in $dlls; do
@@ -71,7 +71,7 @@ export KIVRA_TEST_LAUNCHER=wine
 # could not be started ... ShellExecuteEx failed"): a test that fails is run
 # once more, and a fault of the programs, which fails every time, still fails.
 (cd "$test_build" && ctest --output-on-failure -j "$jobs" --repeat until-pass:2 \
-  -R '^(KivraCli|Files/Golden|KivraFaults|KivraInterrupts|PelsoCli|TerminalText|PipedText)\.') </dev/null
+  -R '^(KivraCli|Files/Golden|KivraFaults|KivraInterrupts|FilterCli|FilterFaults|Files/FilterGolden|PelsoCli|TerminalText|PipedText)\.') </dev/null
 unset KIVRA_TEST_WINDOWS_BUILD KIVRA_TEST_LAUNCHER
 
 echo "== the same output bytes from both builds"
