@@ -4,7 +4,9 @@
 #   scripts/install-deps.sh GROUP...
 #
 #   build    CMake, g++, make, iconv          building the programs, `make run`
-#   test     GoogleTest, python3              `make test`, `make compile-check`
+#   test     GoogleTest, python3, and what the man page and package tests
+#            run: mandoc, groff, man-db, dpkg-dev, gzip
+#                                             `make test`, `make compile-check`
 #   clang    clang, its sanitizer and libFuzzer runtimes
 #                                             `make fuzz`, the clang build in CI
 #   package  dpkg-dev, lintian, man-db, groff, mandoc, gzip
@@ -49,6 +51,13 @@ group() {
     test)
       need_file libgtest-dev /usr/include/gtest/gtest.h
       need python3 python3
+      # The man page lint and the install tests (tests/package): without
+      # these they could only be skipped.
+      need mandoc mandoc
+      need groff-base groff
+      need man-db man
+      need dpkg-dev dpkg-shlibdeps
+      need gzip gzip
       ;;
     clang)
       need clang clang++
