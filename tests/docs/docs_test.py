@@ -141,7 +141,8 @@ class Docs:
         os.mkdir(self.home)
         self.env = dict(os.environ)
         self.env.update(HOME=self.home, JOBS=JOBS, INSTALL_DEPS=":", LC_ALL="C.UTF-8")
-        self.env.pop("MAKEFLAGS", None)
+        for name in ("MAKEFLAGS", "MFLAGS", "MAKELEVEL", "MAKEOVERRIDES"):
+            self.env.pop(name, None)
         programs = [os.path.join(self.copy, "build/release", d) for d in ("formatter", "idlists")]
         self.env["PATH"] = os.pathsep.join(programs + [self.env.get("PATH", "")])
 
