@@ -16,7 +16,7 @@ KIVRA_WERROR ?= OFF
 INSTALL_DEPS ?= scripts/install-deps.sh
 CONFIGURE = cmake -S . -DKIVRA_WERROR=$(KIVRA_WERROR)
 
-.PHONY: all run test install package package-check bench sanitize fuzz fuzz-build large-input \
+.PHONY: all run test install uninstall package package-check bench sanitize fuzz fuzz-build large-input \
 	compile-check windows windows-test clean
 
 all:
@@ -41,6 +41,11 @@ test:
 # The programs in PREFIX/bin, their man pages in PREFIX/share/man.
 install: all
 	cmake --install $(BUILD)/release --prefix $(PREFIX)
+
+# Removes what the last `make install` from $(BUILD)/release put in place
+# (CMake's install manifest lists it); PREFIX must be the one installed into.
+uninstall:
+	scripts/uninstall.sh $(BUILD)/release/install_manifest.txt $(PREFIX)
 
 # A Debian package and a .tar.gz of the Release build, in $(BUILD)/release.
 package: all

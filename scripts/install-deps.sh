@@ -4,7 +4,9 @@
 #   scripts/install-deps.sh GROUP...
 #
 #   build    CMake, g++, make, iconv          building the programs, `make run`
-#   test     GoogleTest, python3, the locale sources for localedef
+#   test     GoogleTest, python3, the locale sources for localedef, and what
+#            the man page and package tests run: mandoc, groff, man-db,
+#            dpkg-dev, gzip
 #                                             `make test`, `make compile-check`
 #   clang    clang, its sanitizer and libFuzzer runtimes
 #                                             `make fuzz`, the clang build in CI
@@ -55,6 +57,13 @@ group() {
       need libc-bin localedef
       need_file locales /usr/share/i18n/locales/ru_RU
       need_file locales /usr/share/i18n/charmaps/KOI8-R.gz
+      # The man page lint and the install tests (tests/package): without
+      # these they could only be skipped.
+      need mandoc mandoc
+      need groff-base groff
+      need man-db man
+      need dpkg-dev dpkg-shlibdeps
+      need gzip gzip
       ;;
     clang)
       need clang clang++

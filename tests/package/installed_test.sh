@@ -12,7 +12,8 @@
 # write; every installed man page is rendered with `man -l` (deb; also prefix
 # when man is installed), which must succeed without a single warning.
 # Exits 77 (skipped) when the deb check lacks dpkg-deb, man or, to make the
-# package, dpkg-shlibdeps.
+# package, dpkg-shlibdeps, and when the prefix check lacks man (after
+# trying all the rest: only the pages are then left untried).
 set -euo pipefail
 
 mode=$1
@@ -135,6 +136,6 @@ if command -v man >/dev/null; then
     esac
   done
 else
-  echo "man is not installed: the pages were not rendered"
+  skip "man is not installed: files and programs are as expected, the pages were not rendered"
 fi
 echo "installed files, programs and man pages: all as expected ($mode)"
