@@ -301,40 +301,39 @@ void LayoutEngine::OpenBodies::pop(Chain& c) {
   --c.links;
   // The link below was a header whose body was being written: the statement
   // just ended was part of it.
-  c.top = Top::begun;
+  c.top = Body::begun;
   if (c.links == 0) --count;
 }
 
-void LayoutEngine::OpenBodies::header(std::int16_t level, bool isDo, bool isIf, bool afterWord, bool braced) {
+void LayoutEngine::OpenBodies::header(std::int16_t level, bool isDo, Body body) {
   Chain* c = at(level);
   if (c == nullptr) {
     if (count == kDepths) return;
     c = &chains[count++];
     *c = Chain{.level = level};
   }
-  const Top start = braced ? Top::braced : !afterWord ? Top::fresh : isIf ? Top::condition : Top::begun;
   const bool onDo = c->links != 0 && ((c->doLinks >> (c->links - 1)) & 1u) != 0;
   // Headers one above the other end together, at the same ";".
   if (!isDo && c->links != 0 && !onDo) {
-    c->top = start;
+    c->top = body;
     return;
   }
   if (c->links == kLinks) return;
   const std::uint32_t bit = 1u << c->links;
   c->doLinks = isDo ? (c->doLinks | bit) : (c->doLinks & ~bit);
   ++c->links;
-  c->top = start;
+  c->top = body;
 }
 
 void LayoutEngine::OpenBodies::braceOpens(std::int16_t level) {
   Chain* c = at(level);
-  if (c != nullptr && c->top == Top::fresh) c->top = Top::braced;
+  if (c != nullptr && c->top == Body::fresh) c->top = Body::braced;
 }
 
 bool LayoutEngine::OpenBodies::doEnds(std::int16_t level) {
   Chain* c = at(level);
-  if (c == nullptr || c->top != Top::waitingWhile) return false;
-  c->top = Top::inWhile;
+  if (c == nullptr || c->top != Body::waitingWhile) return false;
+  c->top = Body::inWhile;
   return true;
 }
 
@@ -346,12 +345,12 @@ bool LayoutEngine::OpenBodies::statementEnds(std::int16_t level) {
     if (((c->doLinks >> (c->links - 1)) & 1u) == 0) {
       pop(*c);
       ended = true;
-    } else if (c->top == Top::inWhile || c->top == Top::waitingWhile) {
+    } else if (c->top == Body::inWhile || c->top == Body::waitingWhile) {
       // The "do" statement is whole: it may itself be the body of a header.
       pop(*c);
     } else {
       // The body of a "do" is over; its "while" is still to come.
-      c->top = Top::waitingWhile;
+      c->top = Body::waitingWhile;
       return true;
     }
   }
@@ -360,7 +359,7 @@ bool LayoutEngine::OpenBodies::statementEnds(std::int16_t level) {
 
 void LayoutEngine::OpenBodies::braceCloses(std::int16_t level) {
   Chain* c = at(level);
-  if (c != nullptr && c->top == Top::braced) statementEnds(level);
+  if (c != nullptr && c->top == Body::braced) statementEnds(level);
 }
 
 void LayoutEngine::run() {
@@ -427,7 +426,9 @@ void LayoutEngine::onKeyword(LoopState& s) {
   const std::string_view keyword = state.tokenText;
   const bool isLabel = keyword == "case " || keyword == "default ";
   const bool isDo = keyword == "do ";
-  const bool isIf = keyword == "if ";
+  // The one word that stays on the line of "else" or "do" is its body; after
+  // any other header it comes before the condition.
+  const bool wordIsBody = isDo || keyword == "else ";
   const bool endsDo = keyword == "while " && s.bodies.doEnds(s.level);
   s.lineBroken = false;
   writeToken(false);  // the keyword's text ends in its space
@@ -451,7 +452,11 @@ void LayoutEngine::onKeyword(LoopState& s) {
   else if (next == TK_OPEN && !isDo && !endsDo)
     s.bodies.braceOpens(s.level);  // the block is the header's body, and its statement
   else if (!endsDo)
-    s.bodies.header(s.level, isDo, isIf, word, next == TK_OPEN);
+    s.bodies.header(s.level, isDo,
+                    next == TK_OPEN ? OpenBodies::Body::braced
+                    : !word         ? OpenBodies::Body::fresh
+                    : wordIsBody    ? OpenBodies::Body::begun
+                                    : OpenBodies::Body::condition);
   if (next == TK_OPEN) {
     // A braced body under unbraced headers: all of them become one level.
     if (s.openHeaders != 0) {
@@ -530,8 +535,7 @@ void LayoutEngine::onEnd(LoopState& s) {
   // makes that line itself; the end of input needs none.
   s.bodyEndedBeforeLineEnd = bodyEnded && next == TK_NEWLINE;
   const bool breaksBody = bodyEnded && next != TK_NEWLINE && next != TK_EOF;
-  if ((options.joinStatements == 0 || next == TK_KEYWORD || next == TK_CLOSE || breaksBody) &&
-      !strayHashAhead(next)) {
+  if ((options.joinStatements == 0 || next == TK_KEYWORD || next == TK_CLOSE || breaksBody) && !strayHashAhead(next)) {
     if (breaksBody || !(options.braceStyle == 2 && next == TK_OPEN)) {
       breakLine(s.level, 0);
       s.lineBroken = true;

@@ -54,11 +54,20 @@ class LayoutEngine {
   /// not seen, and the statements after them join as they always did.
   class OpenBodies {
    public:
-    /// A header keyword (not "case" or "default", not the "while" of a "do")
-    /// whose body does not begin with the "{" that follows it; afterWord: the
-    /// one word that stays on the keyword's line came with it ("else x",
-    /// "do x", "if constexpr").
-    void header(std::int16_t level, bool isDo, bool isIf, bool afterWord, bool braced);
+    /// Where the body of the newest header stands.
+    enum class Body : std::uint8_t {
+      fresh,         // nothing of it is written yet
+      condition,     // a word came after the keyword ("if constexpr"): its condition comes next
+      begun,         // it is being written ("else x", "do x")
+      braced,        // it is a block, still open
+      waitingWhile,  // the newest header is a "do" whose body is over
+      inWhile,       // ... and its "while" has come: the next ";" ends it
+    };
+    /// A header keyword at level (not "case" or "default", not the "while"
+    /// of a "do"), with body fresh, condition or begun; a braced header is
+    /// one statement of the body it stands in (braceOpens), except a "do",
+    /// which comes here with body braced, since it ends only with its "while".
+    void header(std::int16_t level, bool isDo, Body body);
     /// A "{" at level, after a header keyword or on its own: when nothing of
     /// the newest body is written yet, the block is that body.
     void braceOpens(std::int16_t level);
@@ -66,8 +75,8 @@ class LayoutEngine {
     void tokenWritten(std::int16_t level, bool group) {
       if (count == 0) return;
       Chain& c = chains[count - 1];
-      if (c.level == level && (c.top == Top::fresh || c.top == Top::condition))
-        c.top = group && c.top == Top::condition ? Top::fresh : Top::begun;
+      if (c.level == level && (c.top == Body::fresh || c.top == Body::condition))
+        c.top = group && c.top == Body::condition ? Body::fresh : Body::begun;
     }
     /// A "while" at level: true when it is the end of a "do" whose body is
     /// over, which it then waits for the ";" of.
@@ -80,18 +89,10 @@ class LayoutEngine {
     void braceCloses(std::int16_t level);
 
    private:
-    enum class Top : std::uint8_t {
-      fresh,          // nothing of the newest header's body is written yet
-      condition,      // "if" and a word ("if constexpr"): its condition comes next
-      begun,          // its body is being written
-      braced,         // its body is a block, still open
-      waitingWhile,   // the newest link is a "do" whose body is over
-      inWhile,        // ... and its "while" has come: the next ";" ends it
-    };
     struct Chain {
       std::int16_t level = 0;
-      std::uint8_t links = 0;    // 1 to kLinks
-      Top top = Top::fresh;      // the state of the newest link
+      std::uint8_t links = 0;     // 1 to kLinks
+      Body top = Body::fresh;     // the body of the newest link
       std::uint32_t doLinks = 0;  // bit i: link i is a "do"
     };
     static constexpr std::uint8_t kLinks = 32;

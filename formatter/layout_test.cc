@@ -101,15 +101,13 @@ TEST(Layout, JoinedStatementsAfterUnbracedBodies) {
     o.braceStyle = 2;
   });
   const LayoutCase cases[] = {
-      {"if and while in a function",
-       "int f(int a){ int x = 0; if (a) x = 1; x = 2; while (a) a--; a++; return x; }\n",
+      {"if and while in a function", "int f(int a){ int x = 0; if (a) x = 1; x = 2; while (a) a--; a++; return x; }\n",
        "int f(int a)\n{\n\tint x=0;\n\tif (a)\n\t\tx=1;\n\tx=2;\n\twhile (a)\n\t\ta--;\n\ta++;return x;\n}\n"},
       {"the statements after it share their line", "if (x) y; z; w;\n", "if (x)\n\ty;\nz;w;\n"},
       {"nested headers end together", "if (a) if (b) x; y; z;\n", "if (a)\n\tif (b)\n\t\tx;\ny;z;\n"},
       {"for", "for (;;) x; y;\n", "for (;;)\n\tx;\ny;\n"},
       {"else with its word on its line", "if (a) x; else y; z;\n", "if (a)\n\tx;\nelse y;\nz;\n"},
-      {"else if", "if (a) x; else if (b) y; else w; z;\n",
-       "if (a)\n\tx;\nelse \n\tif (b)\n\t\ty;\nelse w;\nz;\n"},
+      {"else if", "if (a) x; else if (b) y; else w; z;\n", "if (a)\n\tx;\nelse \n\tif (b)\n\t\ty;\nelse w;\nz;\n"},
       {"an empty body", "while (a); b; c;\n", "while (a);\nb;c;\n"},
       {"the while of a do heads no body", "do x++; while (y); z; w;\n", "do x\n\t++;\nwhile (y);z;w;\n"},
       {"... nor after a braced do", "do { x; } while (y); z;\n", "do \n{\n\tx;\n}\nwhile (y);z;\n"},
