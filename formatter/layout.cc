@@ -447,10 +447,12 @@ void LayoutEngine::onKeyword(LoopState& s) {
     }
   }
   if (next == TK_NEWLINE) next = readAhead();  // one line end after a header is dropped
+  // A braced header is a statement whole, closed by its "}" (a body of which
+  // it is the first token ends there too); a "do" still waits for its "while".
   if (isLabel)
     s.bodies.tokenWritten(s.level, false);
   else if (next == TK_OPEN && !isDo && !endsDo)
-    s.bodies.braceOpens(s.level);  // the block is the header's body, and its statement
+    s.bodies.braceOpens(s.level);
   else if (!endsDo)
     s.bodies.header(s.level, isDo,
                     next == TK_OPEN ? OpenBodies::Body::braced
