@@ -31,7 +31,7 @@ Hand-made traps
 The headers seldom reach the corners where a compiler reads text otherwise
 than it looks: splices inside tokens and comments, digraphs, header names
 holding "//", universal character names, raw strings, directives after a
-comment.  The traps/ folder beside this script holds small C (.c) and C++
+comment, statements that follow an unbraced body on its line.  The traps/ folder beside this script holds small C (.c) and C++
 (.cc) files made for those corners.  Each is a translation unit of its own,
 compiled with the flags of its language plus those on a first line of the
 form "/* compile-check: FLAGS */" (-pedantic-errors, a -std), and checked
