@@ -292,6 +292,76 @@ void LayoutEngine::fillSpacedWords(std::string_view text, CommentKind kind) {
   }
 }
 
+LayoutEngine::OpenBodies::Chain* LayoutEngine::OpenBodies::at(std::int16_t level) {
+  while (count != 0 && chains[count - 1].level > level) --count;
+  return count != 0 && chains[count - 1].level == level ? &chains[count - 1] : nullptr;
+}
+
+void LayoutEngine::OpenBodies::pop(Chain& c) {
+  --c.links;
+  // The link below was a header whose body was being written: the statement
+  // just ended was part of it.
+  c.top = Body::begun;
+  if (c.links == 0) --count;
+}
+
+void LayoutEngine::OpenBodies::header(std::int16_t level, bool isDo, Body body) {
+  Chain* c = at(level);
+  if (c == nullptr) {
+    if (count == kDepths) return;
+    c = &chains[count++];
+    *c = Chain{.level = level};
+  }
+  const bool onDo = c->links != 0 && ((c->doLinks >> (c->links - 1)) & 1u) != 0;
+  // Headers one above the other end together, at the same ";".
+  if (!isDo && c->links != 0 && !onDo) {
+    c->top = body;
+    return;
+  }
+  if (c->links == kLinks) return;
+  const std::uint32_t bit = 1u << c->links;
+  c->doLinks = isDo ? (c->doLinks | bit) : (c->doLinks & ~bit);
+  ++c->links;
+  c->top = body;
+}
+
+void LayoutEngine::OpenBodies::braceOpens(std::int16_t level) {
+  Chain* c = at(level);
+  if (c != nullptr && c->top == Body::fresh) c->top = Body::braced;
+}
+
+bool LayoutEngine::OpenBodies::doEnds(std::int16_t level) {
+  Chain* c = at(level);
+  if (c == nullptr || c->top != Body::waitingWhile) return false;
+  c->top = Body::inWhile;
+  return true;
+}
+
+bool LayoutEngine::OpenBodies::statementEnds(std::int16_t level) {
+  Chain* c = at(level);
+  if (c == nullptr) return false;
+  bool ended = false;
+  while (c->links != 0) {
+    if (((c->doLinks >> (c->links - 1)) & 1u) == 0) {
+      pop(*c);
+      ended = true;
+    } else if (c->top == Body::inWhile || c->top == Body::waitingWhile) {
+      // The "do" statement is whole: it may itself be the body of a header.
+      pop(*c);
+    } else {
+      // The body of a "do" is over; its "while" is still to come.
+      c->top = Body::waitingWhile;
+      return true;
+    }
+  }
+  return ended;
+}
+
+void LayoutEngine::OpenBodies::braceCloses(std::int16_t level) {
+  Chain* c = at(level);
+  if (c != nullptr && c->top == Body::braced) statementEnds(level);
+}
+
 void LayoutEngine::run() {
   LoopState s;
   for (;;) {
@@ -330,6 +400,8 @@ void LayoutEngine::dispatch(TokenKind kind, LoopState& s) {
     onDirectiveToken(kind, s);
     return;
   }
+  if (kind != TK_NEWLINE && kind != TK_KEYWORD && kind != TK_OPEN && kind != TK_CLOSE && kind != TK_END)
+    s.bodies.tokenWritten(s.level, kind == TK_GROUP);
   switch (kind) {
     case TK_KEYWORD: onKeyword(s); break;
     case TK_OPEN: onOpen(s); break;
@@ -349,12 +421,22 @@ void LayoutEngine::dispatch(TokenKind kind, LoopState& s) {
 }
 
 void LayoutEngine::onKeyword(LoopState& s) {
+  // What the keyword is, told while its text is at hand: "case" and
+  // "default" head no body, and the "while" after the body of a "do" ends it.
+  const std::string_view keyword = state.tokenText;
+  const bool isLabel = keyword == "case " || keyword == "default ";
+  const bool isDo = keyword == "do ";
+  // The one word that stays on the line of "else" or "do" is its body; after
+  // any other header it comes before the condition.
+  const bool wordIsBody = isDo || keyword == "else ";
+  const bool endsDo = keyword == "while " && s.bodies.doEnds(s.level);
   s.lineBroken = false;
   writeToken(false);  // the keyword's text ends in its space
   TokenKind next = readAhead();
+  bool word = false;
   // Only one group or word stays on the keyword's line.
   if (next == TK_GROUP || next == TK_WORD) {
-    bool word = next == TK_WORD;
+    word = next == TK_WORD;
     writeToken(false);
     if (directive.active) return;  // a group that closed on a directive line: the line is the directive's
     next = readAhead();
@@ -365,6 +447,18 @@ void LayoutEngine::onKeyword(LoopState& s) {
     }
   }
   if (next == TK_NEWLINE) next = readAhead();  // one line end after a header is dropped
+  // A braced header is a statement whole, closed by its "}" (a body of which
+  // it is the first token ends there too); a "do" still waits for its "while".
+  if (isLabel)
+    s.bodies.tokenWritten(s.level, false);
+  else if (next == TK_OPEN && !isDo && !endsDo)
+    s.bodies.braceOpens(s.level);
+  else if (!endsDo)
+    s.bodies.header(s.level, isDo,
+                    next == TK_OPEN ? OpenBodies::Body::braced
+                    : !word         ? OpenBodies::Body::fresh
+                    : wordIsBody    ? OpenBodies::Body::begun
+                                    : OpenBodies::Body::condition);
   if (next == TK_OPEN) {
     // A braced body under unbraced headers: all of them become one level.
     if (s.openHeaders != 0) {
@@ -387,6 +481,7 @@ void LayoutEngine::onKeyword(LoopState& s) {
 
 void LayoutEngine::onOpen(LoopState& s) {
   s.openHeaders = 0;
+  s.bodies.braceOpens(s.level);
   if (!s.lineBroken && options.braceStyle != 2) breakLine(s.level, 0);
   if (options.braceStyle == 3) breakLine(1, 1);
   writeToken(false);
@@ -409,7 +504,9 @@ void LayoutEngine::onClose(LoopState& s) {
   // Under style 3 the "}" keeps the owed unit and stands with its block.
   writeToken(options.braceStyle != 3);
   TokenKind next = readAhead();
+  bool endsStatement = false;
   if (next == TK_END) {  // "};" stays together
+    endsStatement = state.tokenText == ";";
     writeToken(false);
     next = readAhead();
   }
@@ -417,6 +514,9 @@ void LayoutEngine::onClose(LoopState& s) {
   scanner.handBack(next);
   s.level = toInt16(s.level - (s.promotedLevels + 1));
   s.promotedLevels = 0;
+  // The line breaks after "}" in any case; what ended here is only noted.
+  s.bodies.braceCloses(s.level);
+  if (endsStatement) s.bodies.statementEnds(s.level);
   s.lineBroken = !strayHashAhead(next);
   if (s.lineBroken) breakLine(s.level, 0);
 }
@@ -424,10 +524,21 @@ void LayoutEngine::onClose(LoopState& s) {
 void LayoutEngine::onEnd(LoopState& s) {
   s.lineBroken = false;
   s.openHeaders = 0;
+  bool bodyEnded = false;
+  if (state.tokenText == ";")
+    bodyEnded = s.bodies.statementEnds(s.level) && options.joinStatements != 0;
+  else
+    s.bodies.tokenWritten(s.level, false);
   writeToken(false);
   TokenKind next = readAhead();
-  if ((options.joinStatements == 0 || next == TK_KEYWORD || next == TK_CLOSE) && !strayHashAhead(next)) {
-    if (!(options.braceStyle == 2 && next == TK_OPEN)) {
+  // Joined statements share a line only at one depth: the statement after an
+  // unbraced body begins a line at the outer depth, or it would stand
+  // indented as the body, as if the header guarded it. A line end to come
+  // makes that line itself; the end of input needs none.
+  s.bodyEndedBeforeLineEnd = bodyEnded && next == TK_NEWLINE;
+  const bool breaksBody = bodyEnded && next != TK_NEWLINE && next != TK_EOF;
+  if ((options.joinStatements == 0 || next == TK_KEYWORD || next == TK_CLOSE || breaksBody) && !strayHashAhead(next)) {
+    if (breaksBody || !(options.braceStyle == 2 && next == TK_OPEN)) {
       breakLine(s.level, 0);
       s.lineBroken = true;
     }
@@ -454,8 +565,11 @@ void LayoutEngine::onNewline(LoopState& s, bool endsDirective) {
   }
   TokenKind next = readAhead();
   // Under style 2 a "{" on the next line joins the line before it, unless that
-  // line is a directive, which must end where it ends.
-  if (options.braceStyle == 2 && next == TK_OPEN && !endsDirective) {
+  // line is a directive, which must end where it ends, or the end of an
+  // unbraced body, after which the block is a statement of the outer depth.
+  const bool afterBody = s.bodyEndedBeforeLineEnd;
+  s.bodyEndedBeforeLineEnd = false;
+  if (options.braceStyle == 2 && next == TK_OPEN && !endsDirective && !afterBody) {
     scanner.handBack(next);
     return;
   }

@@ -1,6 +1,8 @@
 // The layout engine: tokens in, the re-laid-out text out.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -42,12 +44,78 @@ class LayoutEngine {
   void run();
 
  private:
+  /// The statements whose bodies are still open, by depth, as far as the
+  /// header keywords show them: under joined statements the statement after
+  /// an unbraced body must begin a line of its own at the outer depth, or it
+  /// would stand indented as if the header guarded it. Each depth holds a
+  /// chain of headers, a run of headers one above the other counting as one
+  /// link and every "do" as one of its own, since a "do" ends only with its
+  /// "while (...);". Of fixed size: headers nested deeper than it holds are
+  /// not seen, and the statements after them join as they always did.
+  class OpenBodies {
+   public:
+    /// Where the body of the newest header stands.
+    enum class Body : std::uint8_t {
+      fresh,         // nothing of it is written yet
+      condition,     // a word came after the keyword ("if constexpr"): its condition comes next
+      begun,         // it is being written ("else x", "do x")
+      braced,        // it is a block, still open
+      waitingWhile,  // the newest header is a "do" whose body is over
+      inWhile,       // ... and its "while" has come: the next ";" ends it
+    };
+    /// A header keyword at level (not "case" or "default", not the "while"
+    /// of a "do"), with body fresh, condition or begun; a braced header is
+    /// one statement of the body it stands in (braceOpens), except a "do",
+    /// which comes here with body braced, since it ends only with its "while".
+    void header(std::int16_t level, bool isDo, Body body);
+    /// A "{" at level, after a header keyword or on its own: when nothing of
+    /// the newest body is written yet, the block is that body.
+    void braceOpens(std::int16_t level);
+    /// A token of a statement, neither a header keyword nor a brace.
+    void tokenWritten(std::int16_t level, bool group) {
+      if (count == 0) return;
+      Chain& c = chains[count - 1];
+      if (c.level == level && (c.top == Body::fresh || c.top == Body::condition))
+        c.top = group && c.top == Body::condition ? Body::fresh : Body::begun;
+    }
+    /// A "while" at level: true when it is the end of a "do" whose body is
+    /// over, which it then waits for the ";" of.
+    bool doEnds(std::int16_t level);
+    /// A statement ended at level; true when it was the last of an unbraced
+    /// body (or of several nested ones).
+    bool statementEnds(std::int16_t level);
+    /// A "}" took the depth back to level: the blocks deeper are closed, and a
+    /// block that was a header's body ends that statement.
+    void braceCloses(std::int16_t level);
+
+   private:
+    struct Chain {
+      std::int16_t level = 0;
+      std::uint8_t links = 0;     // 1 to kLinks
+      Body top = Body::fresh;     // the body of the newest link
+      std::uint32_t doLinks = 0;  // bit i: link i is a "do"
+    };
+    static constexpr std::uint8_t kLinks = 32;
+    static constexpr std::size_t kDepths = 16;
+
+    /// The chain at level, or nullptr; chains deeper than level are dropped.
+    Chain* at(std::int16_t level);
+    void pop(Chain& c);
+
+    std::array<Chain, kDepths> chains{};
+    std::size_t count = 0;
+  };
+
   /// The main loop's own counters, which live for one run of the loop.
   struct LoopState {
     std::int16_t level = 0;           // no lower bound: an unmatched "}" goes below 0
     std::int16_t openHeaders = 0;     // headers whose body did not begin with "{"
     std::int16_t promotedLevels = 0;  // levels the next "}" takes back as well
     bool lineBroken = false;          // the line has just been broken
+    // Under joined statements: the ";" just written ended an unbraced body,
+    // and the line end after it is to come.
+    bool bodyEndedBeforeLineEnd = false;
+    OpenBodies bodies;
   };
 
   /// A preprocessor directive being laid out: it stays one logical line.

@@ -76,7 +76,7 @@ TEST(Layout, StatementsAndHeaders) {
       {"one statement per line", "a; b;\nc;\n", "a;\nb;\nc;\n"},
       {"joined statements", "a; b;\nc;\n", "a;b;\nc;\n", kJoin},
       {"header body then a statement", "if (x) y; z;\n", "if (x)\n\ty;\nz;\n"},
-      {"header body joined", "if (x) y; z;\n", "if (x)\n\ty;z;\n", kJoin},
+      {"header body joined: the next statement starts a line", "if (x) y; z;\n", "if (x)\n\ty;\nz;\n", kJoin},
       {"empty lines survive", "a;\n\n\nb;\n", "a;\n\n\nb;\n"},
       {"empty line after a header keeps the unit", "if (a)\n\nx;\ny;\n", "if (a)\n\n\tx;\ny;\n"},
       {"label ends a line", "lbl: x;\n", "lbl:\nx;\n"},
@@ -90,6 +90,51 @@ TEST(Layout, StatementsAndHeaders) {
        "f(" + std::string(250, 'a') + ");\n"},
   };
   for (const auto& row : cases) check(row);
+}
+
+// Joined statements share a line only at one depth: the statement after an
+// unbraced body begins a line at the header's depth, or it would stand
+// indented as the body, as if the header guarded it.
+TEST(Layout, JoinedStatementsAfterUnbracedBodies) {
+  const FormatterOptions kJoinStyle2 = with([](FormatterOptions& o) {
+    o.joinStatements = 1;
+    o.braceStyle = 2;
+  });
+  const LayoutCase cases[] = {
+      {"if and while in a function", "int f(int a){ int x = 0; if (a) x = 1; x = 2; while (a) a--; a++; return x; }\n",
+       "int f(int a)\n{\n\tint x=0;\n\tif (a)\n\t\tx=1;\n\tx=2;\n\twhile (a)\n\t\ta--;\n\ta++;return x;\n}\n"},
+      {"the statements after it share their line", "if (x) y; z; w;\n", "if (x)\n\ty;\nz;w;\n"},
+      {"nested headers end together", "if (a) if (b) x; y; z;\n", "if (a)\n\tif (b)\n\t\tx;\ny;z;\n"},
+      {"for", "for (;;) x; y;\n", "for (;;)\n\tx;\ny;\n"},
+      {"else with its word on its line", "if (a) x; else y; z;\n", "if (a)\n\tx;\nelse y;\nz;\n"},
+      {"else if", "if (a) x; else if (b) y; else w; z;\n", "if (a)\n\tx;\nelse \n\tif (b)\n\t\ty;\nelse w;\nz;\n"},
+      {"an empty body", "while (a); b; c;\n", "while (a);\nb;c;\n"},
+      {"the while of a do heads no body", "do x++; while (y); z; w;\n", "do x\n\t++;\nwhile (y);z;w;\n"},
+      {"... nor after a braced do", "do { x; } while (y); z;\n", "do \n{\n\tx;\n}\nwhile (y);z;\n"},
+      {"a do as the body ends with its while", "if (a) do x++; while (y); z;\n",
+       "if (a)\n\tdo x\n\t\t++;\nwhile (y);\nz;\n"},
+      {"a braced body under an unbraced header ends at its }", "if (a) while (b) { x; } y; z;\n",
+       "if (a)\n\twhile (b)\n\t{\n\t\tx;\n\t}\ny;z;\n"},
+      {"braces inside the body's statement", "if (a) x = {1}; y; z;\n", "if (a)\n\tx=\n{\n\t1\n};\ny;z;\n"},
+      {"a header inside a lambda of the body", "if (a) x = [] { if (b) c; d; return 1; }(); e; g;\n",
+       "if (a)\n\tx=[]\n{\n\tif (b)\n\t\tc;\n\td;return 1;\n}\n();\ne;g;\n"},
+      {"if constexpr and its block", "if constexpr (c) { x; } y; z;\n", "if constexpr\n\t(c)\n{\n\tx;\n}\ny;z;\n"},
+      {"a body under a case label", "switch (k) { case 1: if (a) x; y; break; default: z; }\n",
+       "switch (k)\n{\n\tcase 1:\n\tif (a)\n\t\tx;\n\ty;break;\n\tdefault :z;\n}\n"},
+      {"a labelled body, and a label after one", "if (a) lbl: x; y; z;\nif (a) x; lbl: y; z;\n",
+       "if (a)\n\tlbl:x;\ny;z;\nif (a)\n\tx;\nlbl:y;z;\n"},
+      {"a line end after the body makes the break itself", "if (a) x;\ny; z;\n", "if (a)\n\tx;\ny;z;\n"},
+      {"... also with a comment", "if (a) x; // c\ny;\n", "if (a)\n\tx;" + std::string(34, ' ') + "// c \ny;\n"},
+      {"a block comment stays on the body's line", "if (a) x; /* c */ y; z;\n", "if (a)\n\tx;/* c */\ny;z;\n"},
+      {"the end of input adds no line end", "if (a) x;", "if (a)\n\tx;"},
+      {"style 2: a block after the body starts a line", "if (a) x; { y; }\nif (a) x;\n{ y; }\n",
+       "if (a)\n\tx;\n{\n\ty;\n}\nif (a)\n\tx;\n{\n\ty;\n}\n", kJoinStyle2},
+      {"style 2: after other statements it joins the line", "x;\n{ y; }\n", "x;{\n\ty;\n}\n", kJoinStyle2},
+  };
+  for (auto row : cases) {
+    if (row.options.joinStatements == 0) row.options = kJoin;
+    check(row);
+  }
 }
 
 TEST(Layout, Comments) {

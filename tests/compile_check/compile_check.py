@@ -31,7 +31,7 @@ Hand-made traps
 The headers seldom reach the corners where a compiler reads text otherwise
 than it looks: splices inside tokens and comments, digraphs, header names
 holding "//", universal character names, raw strings, directives after a
-comment.  The traps/ folder beside this script holds small C (.c) and C++
+comment, statements that follow an unbraced body on its line.  The traps/ folder beside this script holds small C (.c) and C++
 (.cc) files made for those corners.  Each is a translation unit of its own,
 compiled with the flags of its language plus those on a first line of the
 form "/* compile-check: FLAGS */" (-pedantic-errors, a -std), and checked
@@ -46,9 +46,25 @@ preprocessed with its macro definitions kept (-E -dD), and its token sequence
 must equal the original's.  Spacing and line breaks do not count; tokens that
 the formatter fused or split, macros that changed, and text that moved into or
 out of an "#if" branch do.
+
+Layout that lies about the structure
+------------------------------------
+Indentation is read by people, and by gcc's -Wmisleading-indentation: a
+statement laid out as if an "if", "else", "while" or "for" guarded it while
+it does not ("if (a)" and then, indented under it, "x = 1; y = 2;") makes a
+-Werror build of the formatted file fail.  So every compile counts the
+-Wmisleading-indentation warnings that point into the copy, and the formatted
+copy may give none that the original did not give (the same message counts,
+wherever it stands).  Headers are compiled with -Wsystem-headers for it, since
+many mark themselves as system headers, where gcc would say nothing.
+
+The golden sources (tests/golden/*.cpp) are fragments, not programs: each is
+compiled as the body of a C function, under the option sets and its own
+.args, for this count alone; their errors do not matter.
 """
 
 import argparse
+import collections
 import concurrent.futures
 import hashlib
 import os
@@ -138,6 +154,15 @@ CXX_HEADERS = [(h, h) for h in """
     ("bits/locale_facets.h", "iostream"),
 ]
 
+# The compiler's own reading of the layout: its warnings that point into the
+# copy must not outnumber the original's.
+MISLEADING = ["-Wmisleading-indentation"]
+MISLEADING_WARNING = re.compile(
+    r"^(?P<file>[^\n]*?):(?P<line>\d+):\d+: warning: (?P<text>.*) "
+    r"\[-Wmisleading-indentation\]$", re.M)
+# gcc stops looking when it can no longer tell columns apart.
+MISLEADING_OFF = "-Wmisleading-indentation is disabled from this point onwards"
+
 KIVRA_TIMEOUT = 60
 COMPILE_TIMEOUT = 120
 
@@ -215,11 +240,18 @@ def first_error(text):
 
 
 class Header:
+    # Many headers say "#pragma GCC system_header", after which gcc warns
+    # of nothing in them.
+    warning_flags = MISLEADING + ["-Wsystem-headers"]
+    must_compile = True
+    lines_before = 0  # lines the compiled file has before the copy's text
+
     def __init__(self, lang, name, driver, path):
         self.lang = lang
         self.name = name
         self.driver = driver
         self.path = path
+        self.option_sets = OPTION_SETS
 
     def label(self):
         return f"{self.lang.name}:{self.name}"
@@ -263,6 +295,9 @@ TRAP_FLAGS = re.compile(rb"\A/\* compile-check: ([^*]*?) \*/")
 
 class Trap:
     """A hand-made file of traps/, compiled as a translation unit itself."""
+    warning_flags = MISLEADING
+    must_compile = True
+    lines_before = 0
 
     def __init__(self, lang, path):
         self.lang = lang
@@ -270,6 +305,7 @@ class Trap:
         self.name = "traps/" + os.path.basename(path)
         m = TRAP_FLAGS.match(self.read())
         self.flags = m.group(1).decode().split() if m else []
+        self.option_sets = OPTION_SETS
 
     def label(self):
         return self.name
@@ -290,6 +326,58 @@ class Trap:
 
     def not_read(self, include_trace):
         return None
+
+
+class Fragment(Trap):
+    """A golden source: statements and functions, not a translation unit.
+    Compiled as the body of a C function (gcc takes the functions in it as
+    nested ones), where every statement is parsed, for the layout warnings
+    alone.  DOS text ends at a Ctrl-Z, as kivra reads it."""
+    must_compile = False
+    lines_before = 1
+
+    def __init__(self, lang, path):
+        self.lang = lang
+        self.path = path
+        self.name = "golden/" + os.path.basename(path)
+        self.flags = []
+        self.option_sets = list(OPTION_SETS)
+        args = os.path.splitext(path)[0] + ".args"
+        if os.path.isfile(args):
+            with open(args) as f:
+                own = f.read().split()
+            if own not in self.option_sets:
+                self.option_sets.append(own)
+
+    def prepare(self, text, workdir):
+        os.makedirs(workdir)
+        unit = os.path.splitext(os.path.basename(self.path))[0] + ".c"
+        with open(os.path.join(workdir, unit), "wb") as f:
+            f.write(b"void golden_source(void) {\n" + text.split(b"\x1a")[0] +
+                    b"\n}\n")
+        return [self.lang.compiler] + self.lang.flags, unit
+
+    def compiled_name(self):
+        return os.path.splitext(os.path.basename(self.path))[0] + ".c"
+
+
+def find_fragments(root, c):
+    folder = os.path.join(root, "tests", "golden")
+    if not os.path.isdir(folder):
+        return []
+    return [Fragment(c, os.path.join(folder, name))
+            for name in sorted(os.listdir(folder)) if name.endswith(".cpp")]
+
+
+def misleading(err, item):
+    """The -Wmisleading-indentation warnings that point into the copy, as
+    (line of the copy, text), and whether gcc stopped looking before the
+    end."""
+    name = item.compiled_name()
+    found = [(int(m.group("line")) - item.lines_before, m.group("text"))
+             for m in MISLEADING_WARNING.finditer(err)
+             if m.group("file") == name]
+    return found, MISLEADING_OFF in err
 
 
 def find_traps(here, c, cxx):
@@ -439,20 +527,24 @@ def run_compiler(cmd, workdir):
 
 def check_original(header, workdir):
     """Compile the unformatted copy and keep its preprocessed text.
-    Returns (ok, message)."""
+    Returns (ok, message, its layout warnings as misleading() gives them)."""
     cmd, unit = header.prepare(header.read(), workdir)
-    rc, _, err = run_compiler(cmd + ["-fsyntax-only", "-H", unit], workdir)
+    rc, _, err = run_compiler(cmd + header.warning_flags +
+                              ["-fsyntax-only", "-H", unit], workdir)
+    warnings = misleading(err, header)
+    if not header.must_compile:
+        return (True, "", warnings) if rc is not None else (False, err, None)
     if rc != 0:
-        return False, err
+        return False, err, None
     why = header.not_read(err)
     if why:
-        return False, why
+        return False, why, None
     rc, pre, err = run_compiler(preprocess_command(cmd) + [unit], workdir)
     if rc != 0:
-        return False, err
+        return False, err, None
     with open(os.path.join(workdir, "original.i"), "w", encoding="latin-1") as f:
         f.write(pre)
-    return True, ""
+    return True, "", warnings
 
 
 def run_kivra(kivra, header, options, workdir):
@@ -479,16 +571,42 @@ def run_kivra(kivra, header, options, workdir):
         return out, hashlib.sha256(f.read()).hexdigest()
 
 
-def check_formatted(header, output, workdir, original_dir, meaning):
-    """Compile the formatted copy and compare its tokens with the original's.
+def new_warnings(original, formatted):
+    """The warnings of the formatted copy beyond those of the original, as
+    (line, text): the same text counts as the same warning anywhere."""
+    left = collections.Counter(text for _, text in original)
+    extra = []
+    for line, text in formatted:
+        if left[text] > 0:
+            left[text] -= 1
+        else:
+            extra.append((line, text))
+    return extra
+
+
+def check_formatted(header, output, workdir, original_dir, meaning,
+                    original_warnings):
+    """Compile the formatted copy, count its layout warnings against the
+    original's and compare its tokens with the original's.
     Returns (ok, first line of the failure, details)."""
     with open(output, "rb") as f:
         text = f.read()
     cmd, unit = header.prepare(text, workdir)
-    rc, _, err = run_compiler(cmd + ["-fsyntax-only", unit], workdir)
-    if rc != 0:
+    rc, _, err = run_compiler(cmd + header.warning_flags +
+                              ["-fsyntax-only", unit], workdir)
+    if rc is None or (rc != 0 and header.must_compile):
         return False, first_error(err), err
-    if not meaning:
+    warnings, stopped = misleading(err, header)
+    extra = new_warnings(original_warnings[0], warnings)
+    if extra:
+        line, what = extra[0]
+        return (False, f"{header.compiled_name()}:{line}: misleading "
+                f"indentation ({len(extra)} new): {what}", err)
+    if stopped and not original_warnings[1]:
+        # A check that gcc gave up would pass unseen.
+        return (False, "gcc stopped checking the indentation, which it did "
+                "not for the original (" + MISLEADING_OFF + ")", err)
+    if not meaning or not header.must_compile:
         return True, "", ""
     rc, pre, err = run_compiler(preprocess_command(cmd) + [unit], workdir)
     if rc != 0:
@@ -568,7 +686,7 @@ def main():
                 print(f"skipped {lang.name}:{name}: not on this machine")
                 continue
             headers.append(Header(lang, name, driver, path))
-    traps = [t for t in find_traps(here, c, cxx)
+    traps = [t for t in find_traps(here, c, cxx) + find_fragments(root, c)
              if not args.only or t.name in args.only
              or os.path.basename(t.path) in args.only]
     broken_traps = 0
@@ -577,15 +695,16 @@ def main():
     pool = concurrent.futures.ProcessPoolExecutor(max_workers=max(1, args.jobs))
     try:
         # 1. The unformatted copies must compile, or the header is dropped.
-        # A trap that does not compile unformatted is broken itself.
+        # A trap that does not compile unformatted is broken itself (a golden
+        # source only when the compiler cannot run).
         items = headers + traps
         original_dir = {h: os.path.join(scratch, "original", str(i))
                         for i, h in enumerate(items)}
         base = {h: pool.submit(check_original, h, original_dir[h])
                 for h in items}
-        kept = []
+        kept, original_warnings = [], {}
         for h in items:
-            ok, msg = base[h].result()
+            ok, msg, original_warnings[h] = base[h].result()
             if ok:
                 kept.append(h)
             elif isinstance(h, Trap):
@@ -595,18 +714,20 @@ def main():
             else:
                 print(f"dropped {h.label()} ({h.path}): does not compile "
                       f"unformatted by itself: {first_error(msg)}")
-        n_traps = sum(1 for h in kept if isinstance(h, Trap))
-        n_headers = len(kept) - n_traps
+        n_golden = sum(1 for h in kept if isinstance(h, Fragment))
+        n_traps = sum(1 for h in kept if isinstance(h, Trap)) - n_golden
+        n_headers = len(kept) - n_traps - n_golden
         n_c = sum(1 for h in kept if h.lang is c and not isinstance(h, Trap))
         print(f"checking {n_headers} headers ({n_c} C, {n_headers - n_c} C++) "
-              f"and {n_traps} traps under {len(OPTION_SETS)} option sets")
+              f"and {n_traps} traps under {len(OPTION_SETS)} option sets, "
+              f"and the layout of {n_golden} golden sources")
         if n_headers < args.min_headers and not args.only and not args.traps_only:
             print(f"compile check: only {len(kept)} usable headers, "
                   f"{args.min_headers} needed")
             return 1
 
         # 2. Format each header under each option set.
-        jobs = [(h, tuple(opts)) for h in kept for opts in OPTION_SETS]
+        jobs = [(h, tuple(opts)) for h in kept for opts in h.option_sets]
         formatted = {job: pool.submit(run_kivra, kivra, job[0], job[1],
                                       os.path.join(scratch, "fmt", str(i)))
                      for i, job in enumerate(jobs)}
@@ -620,14 +741,15 @@ def main():
                 checked[key] = pool.submit(
                     check_formatted, job[0], out,
                     os.path.join(scratch, "check", str(i)),
-                    original_dir[job[0]], not args.compile_only)
+                    original_dir[job[0]], not args.compile_only,
+                    original_warnings[job[0]])
 
         # 4. Report: one line per header naming the option sets that passed,
         # and one line per failing option set with the first error.
         passed = 0
         for h in kept:
             good = []
-            for opts in OPTION_SETS:
+            for opts in h.option_sets:
                 if report(h, tuple(opts), formatted, checked, args.keep):
                     passed += 1
                     good.append("[" + " ".join(opts) + "]")
