@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 
 #include "formatter/char_class.h"
 #include "platform/conversions.h"
@@ -19,8 +20,15 @@ constexpr bool isOneOf(int c, std::string_view set) { return c >= 0 && c < 0x80 
 std::int16_t formatFile(platform::TextInput& in, platform::TextOutput& out, const FormatterOptions& options,
                         FormatObserver* observer) {
   TokenState state;
-  Scanner scanner(in, options, state);
-  LayoutEngine engine(out, scanner, state, options);
+  std::optional<Scanner> scanner;
+  std::optional<LayoutTokens> tokens;
+  if (options.exactLexer) {
+    tokens.emplace(in, options, state);
+  } else {
+    scanner.emplace(in, options, state);
+  }
+  TokenSource source(scanner ? &*scanner : nullptr, tokens ? &*tokens : nullptr);
+  LayoutEngine engine(out, source, state, options);
   if (observer != nullptr) observer->started(state);
   engine.run();
   if (observer != nullptr) observer->finished(state);

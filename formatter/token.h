@@ -143,6 +143,9 @@ struct FormatterOptions {
   // Not an option of the command line: how the scanner finds its runs of
   // bytes. Every path gives the same tokens; tests and fuzzing choose others.
   ScanPath scanPath = fastestScanPath();
+  // Not an option of the command line either: the lexer of exact tokens
+  // under every reading (true), or the scanner it replaces.
+  bool exactLexer = false;
 
   bool operator==(const FormatterOptions&) const = default;
 };

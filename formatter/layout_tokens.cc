@@ -1,0 +1,485 @@
+#include "formatter/layout_tokens.h"
+
+#include "formatter/char_class.h"
+
+namespace kivra {
+
+namespace {
+
+using lex::Kind;
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
+
+bool isWordToken(const lex::Token& t) { return t.kind == Kind::kIdentifier || t.kind == Kind::kNumber; }
+
+// Whether a group's last byte leaves an "=" that follows unspaced.
+bool endsInOperator(char last) {
+  const int c = static_cast<unsigned char>(last);
+  return c == '=' || hasClass(c, kGroupOperator);
+}
+
+}  // namespace
+
+TokenKind LayoutTokens::take() {
+  facts_ = {};
+  facts_.firstOnLine = lineClean_;
+  TokenKind kind = TK_NONE;
+  if (haveRest_) {
+    haveRest_ = false;
+    kind = takeWord(rest_);
+    gapAt_ = prevEnd_;
+    lineClean_ = false;
+    return kind;
+  }
+  for (;;) {
+    // The text of #error and its kin is copied whole, continuations included.
+    if (!continuationLineEnd_ && peek().has(lex::kDirectiveText)) {
+      kind = takeDirectiveText();
+      if (kind == TK_NONE) continue;
+      break;
+    }
+    if (takeGap(kind)) return kind;
+    const lex::Token& t = peek();
+    if (t.has(lex::kSpaceBefore)) {
+      gap_ = true;
+      atLineStart = false;
+    }
+    facts_.spaceBefore = gap_;
+    if (t.has(lex::kStretch)) {
+      kind = takeStretch(takeLexed(), false);
+      break;
+    }
+    switch (t.kind) {
+      case Kind::kEnd:
+        state_.tokenStore.clear();
+        return TK_EOF;
+      case Kind::kLineEnd: {
+        const lex::Token lineEnd = takeLexed();
+        gapAt_ = lineEnd.end;
+        gap_ = false;
+        if (lineEnd.has(lex::kSkipped)) return takeSkippedGroup(lineEnd);
+        state_.tokenStore.clear();
+        setView({});
+        atLineStart = true;
+        lineClean_ = true;
+        return TK_NEWLINE;
+      }
+      case Kind::kLineComment: {
+        const lex::Token comment = takeLexed();
+        state_.pendingComments.add(atLineStart ? COMMENT_OWN_LINE : COMMENT_TRAILING).assign(text(comment));
+        gapAt_ = comment.end;
+        // Its line end comes with it, unless a group that "#if 0" turns off
+        // begins there.
+        if (peek().kind == Kind::kLineEnd) {
+          const lex::Token lineEnd = takeLexed();
+          gapAt_ = lineEnd.end;
+          if (lineEnd.has(lex::kSkipped)) {
+            gap_ = false;
+            return takeSkippedGroup(lineEnd);
+          }
+        }
+        gap_ = false;
+        facts_.fromLineComment = true;
+        state_.tokenStore.clear();
+        setView({});
+        lineClean_ = true;
+        return TK_NEWLINE;
+      }
+      case Kind::kBlockComment:
+        addBlockComment(takeLexed());
+        gapAt_ = prevEnd_;
+        gap_ = true;
+        continue;
+      default:
+        break;
+    }
+    atLineStart = false;
+    const lex::Token first = takeLexed();
+    switch (first.kind) {
+      case Kind::kIdentifier:
+      case Kind::kNumber:
+        kind = takeWord(first);
+        break;
+      case Kind::kCharLiteral:
+      case Kind::kStringLiteral:
+        afterOperator = false;
+        setView(text(first));
+        facts_.openLiteral = first.has(lex::kCutByLineEnd) || first.has(lex::kCutByEnd);
+        facts_.openAtEnd = first.has(lex::kCutByEnd);
+        kind = TK_WORD;
+        break;
+      case Kind::kHeaderName: {
+        // #include "name" is a word to the layout, <name> some other token.
+        afterOperator = false;
+        const std::string_view name = text(first);
+        setView(name);
+        facts_.openLiteral = first.has(lex::kCutByLineEnd) || first.has(lex::kCutByEnd);
+        facts_.openAtEnd = first.has(lex::kCutByEnd);
+        kind = name[0] == '"' ? TK_WORD : TK_OTHER;
+        break;
+      }
+      case Kind::kPunctuator:
+        kind = takePunctuator(first);
+        break;
+      default:
+        afterOperator = true;
+        setView(text(first));
+        kind = TK_OTHER;
+        break;
+    }
+    break;
+  }
+  gapAt_ = prevEnd_;
+  gap_ = false;
+  lineClean_ = false;
+  return kind;
+}
+
+bool LayoutTokens::takeGap(TokenKind& kind) {
+  // A continuation between two tokens is a "\" and a line end to the
+  // layout, which keeps it as it stands; the blanks around it stay white
+  // space before the one or the other.
+  if (continuationLineEnd_) {
+    continuationLineEnd_ = false;
+    atLineStart = true;
+    state_.tokenStore.clear();
+    setView({});
+    kind = TK_NEWLINE;
+    return true;
+  }
+  const lex::Token& t = peek();
+  if (!t.has(lex::kSpliceBefore)) return false;
+  const std::string_view rest = lexer_.text(gapAt_, t.begin);
+  std::size_t i = 0;
+  while (i < rest.size() && isBlank(rest[i])) ++i;
+  if (i > 0) gap_ = true;
+  if (i + 1 >= rest.size() || rest[i] != '\\' || rest[i + 1] != '\n') {
+    gapAt_ = t.begin;
+    return false;
+  }
+  facts_.spaceBefore = gap_;
+  gap_ = false;
+  atLineStart = false;
+  afterOperator = true;
+  setView("\\");
+  facts_.hashMayFollow = !lineClean_ && hashMayFollow(gapAt_ + i + 1);
+  gapAt_ += i + 2;
+  continuationLineEnd_ = true;
+  kind = TK_OTHER;
+  return true;
+}
+
+bool LayoutTokens::hashMayFollow(std::uint64_t afterBackslash) {
+  // Past the line end, the further continuations and the blanks: a "#" or
+  // "%:", or a "/" that may begin a comment before one.
+  const lex::Token& t = peek();
+  const std::string_view rest = lexer_.text(afterBackslash + 1, t.end);
+  for (std::size_t i = 0; i < rest.size(); ++i) {
+    const char c = rest[i];
+    if (isBlank(c)) continue;
+    if (c == '\\' && i + 1 < rest.size() && rest[i + 1] == '\n') {
+      ++i;
+      continue;
+    }
+    return c == '#' || c == '%' || c == '/';
+  }
+  return false;
+}
+
+void LayoutTokens::addBlockComment(const lex::Token& t) {
+  std::string& comment = state_.pendingComments.add(COMMENT_BLOCK);
+  comment.assign(text(t));
+  // The end of input closes a comment that it cuts short, after a plain
+  // "/*"; one whose opening a continuation splits stays as it stands.
+  if (t.has(lex::kCutByEnd) && comment.starts_with("/*")) comment += "*/";
+}
+
+TokenKind LayoutTokens::takeWord(const lex::Token& first) {
+  // A word: names and numbers with the dots between them, touching, as one
+  // token ("ab.cd_1", "a.5"); a continuation may stand inside.
+  afterOperator = false;
+  lex::Token last = first;
+  std::string_view spelled = text(first);
+  if (first.kind == Kind::kNumber && spelled[0] == '.' && first.size() > 1) {
+    // "." never begins a word: ".5" is "." and then the word "5".
+    afterOperator = true;
+    setView(spelled.substr(0, 1));
+    rest_ = first;
+    rest_.begin += 1;
+    rest_.facts = static_cast<std::uint16_t>(rest_.facts & ~(lex::kSpaceBefore | lex::kSpliceBefore));
+    haveRest_ = true;
+    return TK_OTHER;
+  }
+  lexer_.keepFrom(first.begin);
+  if (first.has(lex::kRawLookalike)) {
+    // R"" (x): no raw string, but one if a blank went: the rest of the line
+    // stays as it stands, and nothing may follow it there.
+    while (peek().kind != Kind::kLineEnd && peek().kind != Kind::kEnd) last = takeLexed();
+    state_.tokenStore.assign(lexer_.text(first.begin, last.end));
+    lexer_.keepFrom(lex::Lexer::kNoKeep);
+    setStored();
+    facts_.openLiteral = true;
+    facts_.openAtEnd = last.has(lex::kCutByEnd);
+    return TK_WORD;
+  }
+  for (;;) {
+    const lex::Token& n = peek();
+    if (n.has(lex::kSpaceBefore) || n.has(lex::kStretch)) break;
+    const bool dot = n.kind == Kind::kPunctuator && (text(n) == "." || text(n) == "...");
+    if (!isWordToken(n) && !dot) break;
+    last = takeLexed();
+  }
+  const std::string_view word = lexer_.text(first.begin, last.end);
+  lexer_.keepFrom(lex::Lexer::kNoKeep);
+  facts_.number = last.kind == Kind::kNumber;
+  if (std::string_view keyword = keywordText(word); !keyword.empty()) {
+    setView(keyword);
+    return TK_KEYWORD;
+  }
+  setView(word);
+  return TK_WORD;
+}
+
+TokenKind LayoutTokens::takePunctuator(const lex::Token& t) {
+  const std::string_view spelled = text(t);
+  if (spelled == "(" || spelled == "[" || spelled == "<:") return takeGroup(t);
+  switch (spelled.size() == 1 ? spelled[0] : 0) {
+    case ';':
+    case ':':
+      // ":" ends a statement for the layout just as ";" does.
+      afterOperator = false;
+      setView(spelled);
+      return TK_END;
+    case ',':
+    case '{':
+    case '}':
+      afterOperator = false;
+      setView(spelled);
+      return static_cast<TokenKind>(spelled[0]);
+    case '=':
+      // An assignment: "==" and the like are tokens of their own.
+      setView(options_.spaceAssign && !afterOperator ? " = " : "=");
+      afterOperator = true;
+      return TK_OTHER;
+    default:
+      break;
+  }
+  // The digraphs of the braces.
+  if (spelled == "<%" || spelled == "%>") {
+    afterOperator = false;
+    setView(spelled);
+    return spelled == "<%" ? TK_OPEN : TK_CLOSE;
+  }
+  facts_.directiveStart = t.has(lex::kDirectiveStart);
+  afterOperator = true;
+  setView(spelled);
+  return TK_OTHER;
+}
+
+TokenKind LayoutTokens::takeGroup(const lex::Token& opener) {
+  // A bracketed group is one token: its white space becomes one space each
+  // run, except that a line end stays one where a directive line begins or
+  // ends there, or where it ends a "//" comment or a literal that it cut
+  // short. Comments stay as they are.
+  std::string& out = state_.tokenStore;
+  out.assign(text(opener));
+  const bool digraphs = text(opener) == "<:";
+  long long depth = 1;
+  bool directiveLine = opener.has(lex::kInDirective);
+  bool keepLineEnd = false;
+  std::size_t lineRun = std::string::npos;  // the run that held the last line end, while only comments follow
+  bool run = false;                         // white space waiting to be written
+  bool runHoldsLineEnd = false;
+  afterOperator = false;
+  std::uint64_t at = opener.end;
+  auto flushRun = [&] {
+    if (!run) return;
+    out += keepLineEnd || (runHoldsLineEnd && directiveLine) ? '\n' : ' ';
+    if (runHoldsLineEnd) {
+      lineRun = out.size() - 1;
+      directiveLine = false;
+    }
+    keepLineEnd = false;
+    afterOperator = false;
+    run = runHoldsLineEnd = false;
+  };
+  while (depth > 0) {
+    const lex::Token& t = peek();
+    if (t.kind == Kind::kEnd) {
+      if (t.has(lex::kSpaceBefore)) run = true;
+      flushRun();
+      break;
+    }
+    // Blanks and continuations before it.
+    if (t.has(lex::kSpliceBefore)) {
+      const std::string_view gap = lexer_.text(at, t.begin);
+      for (std::size_t i = 0; i < gap.size(); ++i) {
+        if (gap[i] == '\\' && i + 1 < gap.size() && gap[i + 1] == '\n') {
+          flushRun();
+          out += "\\\n";
+          ++i;
+        } else {
+          run = true;
+        }
+      }
+    } else if (t.has(lex::kSpaceBefore)) {
+      run = true;
+    }
+    const lex::Token k = takeLexed();
+    at = k.end;
+    if (k.kind == Kind::kLineEnd) {
+      run = runHoldsLineEnd = true;
+      continue;
+    }
+    flushRun();
+    if (k.has(lex::kStretch)) {
+      // Kept as it stands, to the end of the stretch.
+      lex::Token last = k;
+      lexer_.keepFrom(k.begin);
+      while (!last.has(lex::kStretchEnd)) {
+        last = takeLexed();
+        if (last.kind == Kind::kPunctuator) {
+          const std::string_view p = text(last);
+          if (p == "(" || p == "[" || (digraphs && p == "<:")) ++depth;
+          if (p == ")" || p == "]" || (digraphs && p == ":>")) --depth;
+        }
+      }
+      const std::string_view kept = lexer_.text(k.begin, last.end);
+      lexer_.keepFrom(lex::Lexer::kNoKeep);
+      out += kept;
+      at = last.end;
+      if (last.has(lex::kCutByLineEnd)) keepLineEnd = true;
+      if (last.has(lex::kCutByEnd)) {
+        facts_.openAtEnd = true;
+        break;
+      }
+      afterOperator = endsInOperator(kept.back());
+      lineRun = std::string::npos;
+      continue;
+    }
+    if (k.has(lex::kRawLookalike)) {
+      lex::Token last = k;
+      lexer_.keepFrom(k.begin);
+      while (peek().kind != Kind::kLineEnd && peek().kind != Kind::kEnd) last = takeLexed();
+      out += lexer_.text(k.begin, last.end);
+      lexer_.keepFrom(lex::Lexer::kNoKeep);
+      at = last.end;
+      keepLineEnd = true;
+      lineRun = std::string::npos;
+      continue;
+    }
+    const std::string_view spelled = text(k);
+    if (k.has(lex::kKeepsLineEnd)) keepLineEnd = true;
+    switch (k.kind) {
+      case Kind::kBlockComment:
+      case Kind::kLineComment:
+        // Nothing inside is looked at, and the "=" rule keeps its state.
+        out += spelled;
+        if (k.kind == Kind::kLineComment) keepLineEnd = true;
+        if (k.has(lex::kCutByEnd)) facts_.openAtEnd = true;
+        continue;
+      case Kind::kCharLiteral:
+      case Kind::kStringLiteral:
+      case Kind::kHeaderName:
+        out += spelled;
+        lineRun = std::string::npos;
+        if (k.has(lex::kCutByLineEnd)) keepLineEnd = true;
+        if (k.has(lex::kCutByEnd)) facts_.openAtEnd = true;
+        if (k.kind == Kind::kHeaderName && spelled[0] == '<') afterOperator = false;
+        continue;
+      default:
+        break;
+    }
+    if (k.has(lex::kDirectiveStart) && lineRun != std::string::npos) {
+      out[lineRun] = '\n';
+      directiveLine = true;
+    }
+    lineRun = std::string::npos;
+    if (k.kind == Kind::kPunctuator) {
+      if (spelled == "(" || spelled == "[" || (digraphs && spelled == "<:")) ++depth;
+      if (spelled == ")" || spelled == "]" || (digraphs && spelled == ":>")) --depth;
+      if (spelled == "=" && options_.spaceAssign && !afterOperator) {
+        out += " = ";
+        afterOperator = true;
+        continue;
+      }
+    }
+    out += spelled;
+    afterOperator = endsInOperator(spelled.back());
+  }
+  // A group that closes on a directive line that began inside it leaves the
+  // rest of that line to the directive.
+  facts_.directiveGoesOn = directiveLine && !opener.has(lex::kInDirective);
+  setStored();
+  return TK_GROUP;
+}
+
+TokenKind LayoutTokens::takeStretch(const lex::Token& first, bool) {
+  // Where readings part, the tokens up to where they meet again are written
+  // as they stand.
+  lex::Token last = first;
+  lexer_.keepFrom(first.begin);
+  while (!last.has(lex::kStretchEnd)) last = takeLexed();
+  const std::string_view kept = lexer_.text(first.begin, last.end);
+  lexer_.keepFrom(lex::Lexer::kNoKeep);
+  state_.tokenStore.assign(kept);
+  setStored();
+  atLineStart = false;
+  facts_.openLiteral = last.has(lex::kCutByLineEnd) || last.has(lex::kCutByEnd);
+  facts_.openAtEnd = last.has(lex::kCutByEnd);
+  facts_.number = last.kind == Kind::kNumber;
+  const bool wordLike = isWordToken(first) || first.kind == Kind::kCharLiteral || first.kind == Kind::kStringLiteral;
+  afterOperator = !wordLike;
+  return wordLike ? TK_WORD : TK_OTHER;
+}
+
+TokenKind LayoutTokens::takeSkippedGroup(const lex::Token& lineEnd) {
+  // The lines of a group that "#if 0" turns off go out as they stand, from
+  // the line end of that directive to the name of the one that ends the
+  // group; the directive line goes on after it.
+  std::uint64_t end = lineEnd.end;
+  lexer_.keepFrom(lineEnd.begin);
+  while (peek().has(lex::kSkipped) && peek().kind != Kind::kEnd) end = takeLexed().end;
+  state_.tokenStore.assign(lexer_.text(lineEnd.begin, end));
+  lexer_.keepFrom(lex::Lexer::kNoKeep);
+  setStored();
+  facts_.verbatim = true;
+  gapAt_ = end;
+  lineClean_ = false;
+  atLineStart = false;
+  afterOperator = false;
+  return TK_OTHER;
+}
+
+TokenKind LayoutTokens::takeDirectiveText() {
+  // The text of #error, #warning or #pragma message is a message, no code:
+  // copied as it stands up to the line end, from right after the name.
+  const std::uint64_t begin = gapAt_;
+  std::uint64_t end = begin;
+  lex::Token last;
+  lexer_.keepFrom(begin);
+  while (peek().has(lex::kDirectiveText)) {
+    last = takeLexed();
+    end = last.end;
+  }
+  // The blanks before the line end belong to it too.
+  const lex::Token& after = peek();
+  if (after.kind == Kind::kLineEnd || after.kind == Kind::kEnd) end = after.begin;
+  const std::string_view message = lexer_.text(begin, end);
+  lexer_.keepFrom(lex::Lexer::kNoKeep);
+  gapAt_ = prevEnd_;
+  if (message.find_first_not_of(" \t\v\f") == std::string_view::npos) {
+    if (!message.empty()) gap_ = true;
+    return TK_NONE;
+  }
+  state_.tokenStore.assign(message);
+  setStored();
+  facts_.spaceBefore = false;
+  facts_.openAtEnd = last.has(lex::kCutByEnd);
+  facts_.openLiteral = last.has(lex::kCutByLineEnd) || facts_.openAtEnd;
+  atLineStart = false;
+  afterOperator = false;
+  return TK_OTHER;
+}
+
+}  // namespace kivra

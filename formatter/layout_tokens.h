@@ -1,0 +1,96 @@
+// The layout's tokens made from the lexer's: words, keywords with their
+// space, delimiters, whole bracketed groups, line ends with their "//"
+// comments, block comments and the stretches kept as they stand.
+#pragma once
+
+#include <cassert>
+#include <cstdint>
+#include <string>
+
+#include "formatter/lexer.h"
+#include "formatter/token.h"
+#include "platform/text_stream.h"
+
+namespace kivra {
+
+class LayoutTokens {
+ public:
+  LayoutTokens(platform::TextInput& input, const FormatterOptions& formatterOptions, TokenState& tokenState)
+      : lexer_(input), options_(formatterOptions), state_(tokenState) {}
+
+  /// Returns the next token kind; its text is left in state.tokenText, the
+  /// facts about it in state.facts, and any comment passed on the way is
+  /// added to state.pendingComments.
+  TokenKind nextToken() {
+    if (handedBack_ != TK_NONE) {
+      const TokenKind kind = handedBack_;
+      handedBack_ = TK_NONE;
+      return kind;
+    }
+    const TokenKind kind = take();
+    state_.facts = facts_;
+    return kind;
+  }
+
+  /// Gives the token just returned back: the next nextToken returns it again.
+  void handBack(TokenKind kind) {
+    assert(handedBack_ == TK_NONE && kind != TK_NONE);
+    handedBack_ = kind;
+  }
+
+  bool atLineStart = true;     // just returned a line end, no white space since
+  bool afterOperator = false;  // last thing emitted was an operator ("=" spacing)
+
+ private:
+  /// The lexer's next token, read but not acted on.
+  const lex::Token& peek() {
+    if (!peeked_) {
+      next_ = lexer_.next();
+      peeked_ = true;
+    }
+    return next_;
+  }
+  /// Takes the token peeked: the next peek reads on.
+  lex::Token takeLexed() {
+    peek();
+    peeked_ = false;
+    prevEnd_ = next_.end;
+    return next_;
+  }
+  std::string_view text(const lex::Token& t) const { return lexer_.text(t); }
+
+  TokenKind take();
+  /// The gap before the next token: blanks and continuations; returns a
+  /// token when a continuation's "\" or line end stands there.
+  bool takeGap(TokenKind& kind);
+  TokenKind takeWord(const lex::Token& first);
+  TokenKind takeGroup(const lex::Token& opener);
+  TokenKind takeStretch(const lex::Token& first, bool inGroup);
+  TokenKind takeSkippedGroup(const lex::Token& lineEnd);
+  TokenKind takeDirectiveText();
+  TokenKind takePunctuator(const lex::Token& t);
+  void addBlockComment(const lex::Token& t);
+  void setView(std::string_view text) {
+    state_.tokenText = text;
+  }
+  void setStored() { state_.tokenText = state_.tokenStore; }
+  /// Where a continuation's "\" stands in the gap before the next token.
+  bool hashMayFollow(std::uint64_t afterBackslash);
+
+  lex::Lexer lexer_;
+  const FormatterOptions& options_;
+  TokenState& state_;
+  TokenFacts facts_;
+  TokenKind handedBack_ = TK_NONE;
+  lex::Token next_;
+  bool peeked_ = false;
+  std::uint64_t prevEnd_ = 0;  // where the last lexer token taken ends
+  std::uint64_t gapAt_ = 0;    // how far the gap before the next token has been taken
+  bool gap_ = false;           // white space or a comment since the last token
+  bool lineClean_ = true;      // nothing but white space and comments on this logical line
+  bool continuationLineEnd_ = false;  // a continuation's "\" was returned: its line end comes next
+  lex::Token rest_;                   // the rest of a number that began with ".", to be taken next
+  bool haveRest_ = false;
+};
+
+}  // namespace kivra

@@ -1,0 +1,865 @@
+#include "formatter/lexer.h"
+
+#include <algorithm>
+
+namespace kivra::lex {
+
+namespace {
+
+bool isBlank(int c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
+bool isLetter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool isDigit(int c) { return c >= '0' && c <= '9'; }
+bool isHexDigit(int c) { return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+// gcc takes "$" in names, and bytes above 0x7F are the letters of UTF-8 and
+// code page 866 text.
+bool isNondigit(int c) { return isLetter(c) || c == '_' || c == '$' || c >= 0x80; }
+// What may follow the "'" of a digit separator.
+bool separatesDigits(int c) { return isLetter(c) || isDigit(c) || c == '_'; }
+
+// The characters a raw string's delimiter may hold.
+bool isDelimiterChar(int c) {
+  return isLetter(c) || isDigit(c) ||
+         (c > 0 && c < 0x80 && std::string_view("_{}[]#<>%:;.?*+-/^&|~!=,\"'").find(static_cast<char>(c)) !=
+                                   std::string_view::npos);
+}
+
+constexpr std::size_t kLongestRawDelimiter = 16;
+
+// The character a trigraph stands for, or 0.
+int trigraphFor(int c) {
+  switch (c) {
+    case '=': return '#';
+    case '(': return '[';
+    case '/': return '\\';
+    case ')': return ']';
+    case '\'': return '^';
+    case '<': return '{';
+    case '!': return '|';
+    case '>': return '}';
+    case '-': return '~';
+    default: return 0;
+  }
+}
+
+bool isStringPrefix(std::string_view w) { return w == "L" || w == "u" || w == "U" || w == "u8"; }
+bool isRawPrefix(std::string_view w) { return w == "R" || w == "LR" || w == "uR" || w == "UR" || w == "u8R"; }
+
+struct Punct {
+  std::string_view text;
+  bool cxxOnly;
+};
+// Longest first within each first character, so the first match is the longest.
+constexpr Punct kPuncts[] = {
+    {"%:%:", false}, {"<=>", true}, {"->*", true}, {"...", false}, {"<<=", false}, {">>=", false},
+    {"::", false},   {".*", true},  {"->", false}, {"++", false},  {"--", false},  {"<<", false},
+    {">>", false},   {"<=", false}, {">=", false}, {"==", false},  {"!=", false},  {"&&", false},
+    {"||", false},   {"*=", false}, {"/=", false}, {"%=", false},  {"+=", false},  {"-=", false},
+    {"&=", false},   {"^=", false}, {"|=", false}, {"##", false},  {"<:", false},  {":>", false},
+    {"<%", false},   {"%>", false}, {"%:", false},
+};
+
+bool isSinglePunct(int c) { return c > 0 && c < 0x80 && std::string_view("{}[]#();:?.~!+-*/%^&|=<>,").find(static_cast<char>(c)) != std::string_view::npos; }
+
+}  // namespace
+
+// Phases 1 and 2: trigraphs (in readings that replace them) and splices.
+
+int ReadingLexer::trigraphAt(std::size_t p) {
+  if (p + 2 >= src_.size()) {
+    // "?" or "??" at the window's end may begin one.
+    if (src_[p] == '?' && (p + 1 == src_.size() || src_[p + 1] == '?')) pastEnd();
+    return 0;
+  }
+  if (src_[p] != '?' || src_[p + 1] != '?') return 0;
+  const int t = trigraphFor(static_cast<unsigned char>(src_[p + 2]));
+  if (t != 0) watchFor(kWatchTrigraphs);
+  return r_.trigraphs ? t : 0;
+}
+
+int ReadingLexer::spliceLength(std::size_t p) {
+  // A backslash (or the trigraph ??/), blanks in readings that allow them,
+  // and a line end.
+  std::size_t q = p;
+  if (src_[q] == '\\') {
+    ++q;
+  } else if (src_[q] == '?' && trigraphAt(q) == '\\') {
+    q += 3;
+  } else {
+    return 0;
+  }
+  if (q >= src_.size()) {
+    pastEnd();
+    return 0;
+  }
+  if (src_[q] == '\n') return static_cast<int>(q + 1 - p);
+  std::size_t b = q;
+  while (b < src_.size() && isBlank(static_cast<unsigned char>(src_[b]))) ++b;
+  if (b >= src_.size()) pastEnd();
+  if (b == q || b >= src_.size() || src_[b] != '\n') return 0;
+  watchFor(kWatchBlankSplice);
+  return r_.blankSplice ? static_cast<int>(b + 1 - p) : 0;
+}
+
+std::size_t ReadingLexer::skipSplices(std::size_t p) {
+  while (p < src_.size() && (src_[p] == '\\' || src_[p] == '?')) {
+    const int n = spliceLength(p);
+    if (n == 0) break;
+    p += static_cast<std::size_t>(n);
+  }
+  return p;
+}
+
+ReadingLexer::Char ReadingLexer::at(std::size_t p) {
+  p = skipSplices(p);
+  if (p >= src_.size()) {
+    pastEnd();
+    return {-1, p};
+  }
+  const int c = static_cast<unsigned char>(src_[p]);
+  if (c == '?') {
+    if (const int t = trigraphAt(p); t != 0) return {t, p + 3};
+  }
+  return {c, p + 1};
+}
+
+std::string_view ReadingLexer::logicalText(const Token& t, Scratch& scratch) {
+  // Most tokens hold no splice: their spelling is what a compiler reads.
+  if (!t.has(kHoldsSplice)) return src_.substr(t.begin, t.end - t.begin);
+  std::size_t n = 0;
+  for (std::size_t p = t.begin; p < t.end;) {
+    const Char c = at(p);
+    if (c.c < 0 || c.next > t.end) break;
+    // Longer than any name a rule asks for: it spells none of them.
+    if (n == scratch.size()) return "\x01";
+    scratch[n++] = static_cast<char>(c.c);
+    p = c.next;
+  }
+  return {scratch.data(), n};
+}
+
+// Phase 3: tokens.
+
+Token ReadingLexer::next() {
+  Token t;
+  if (ended_) {
+    t.kind = Kind::kEnd;
+    t.begin = t.end = src_.size();
+    return t;
+  }
+  if (skipWhiteSpace(t)) {
+    noteToken(t);
+    return t;
+  }
+  readToken(t);
+  noteToken(t);
+  return t;
+}
+
+bool ReadingLexer::skipWhiteSpace(Token& t) {
+  // Blanks and splices before a token; true when a line end or the end came
+  // instead (t is then that token).
+  for (;;) {
+    const std::size_t p = skipSplices(pos_);
+    if (p > pos_) t.facts |= kSpliceBefore;
+    pos_ = p;
+    if (pos_ >= src_.size()) {
+      pastEnd();
+      ended_ = !more_;
+      t.kind = Kind::kEnd;
+      t.begin = t.end = (pos_);
+      return true;
+    }
+    const int c = static_cast<unsigned char>(src_[pos_]);
+    if (isBlank(c) || c == '\r') {
+      t.facts |= kSpaceBefore;
+      ++pos_;
+      continue;
+    }
+    if (c == '\n') {
+      t.kind = Kind::kLineEnd;
+      t.begin = (pos_);
+      t.end = (++pos_);
+      return true;
+    }
+    return false;
+  }
+}
+
+void ReadingLexer::readToken(Token& t) {
+  t.begin = (pos_);
+  const Char c = at(pos_);
+  if (s_.line == LexState::Line::kInclude || s_.hasInclude > 0) {
+    if (c.c == '<' || c.c == '"') {
+      readHeaderName(t, c);
+      return;
+    }
+  }
+  if (c.c == '/') {
+    const Char d = at(c.next);
+    if (d.c == '*') {
+      readBlockComment(t, d.next);
+      return;
+    }
+    if (d.c == '/') {
+      readLineComment(t, d.next);
+      return;
+    }
+  }
+  if (isDigit(c.c)) {
+    readNumber(t, c.next);
+    return;
+  }
+  if (c.c == '.') {
+    const Char d = at(c.next);
+    if (isDigit(d.c)) {
+      readNumber(t, d.next);
+      return;
+    }
+  }
+  if (identifierStartAt(pos_)) {
+    readIdentifierOrLiteral(t);
+    return;
+  }
+  if (c.c == '"' || c.c == '\'') {
+    readQuoted(t, c.next, c.c, true);
+    if (!t.has(kCutByLineEnd) && !t.has(kCutByEnd)) readSuffix(t);
+    return;
+  }
+  readPunctuator(t, c);
+}
+
+bool ReadingLexer::identifierStartAt(std::size_t p) {
+  const Char c = at(p);
+  if (isNondigit(c.c)) return true;
+  if (c.c != '\\') return false;
+  // A universal character name: \u and four hex digits, \U and eight.
+  const Char u = at(c.next);
+  const std::size_t digits = u.c == 'u' ? 4 : u.c == 'U' ? 8 : 0;
+  if (digits == 0) return false;
+  std::size_t q = u.next;
+  for (std::size_t k = 0; k < digits; ++k) {
+    const Char h = at(q);
+    if (!isHexDigit(h.c)) return false;
+    q = h.next;
+  }
+  return true;
+}
+
+std::size_t ReadingLexer::identifierEnd(std::size_t p, Prefix* logical) {
+  for (;;) {
+    const Char c = at(p);
+    if (isNondigit(c.c) || isDigit(c.c)) {
+      if (logical) logical->add(static_cast<char>(c.c));
+      p = c.next;
+      continue;
+    }
+    if (c.c == '\\' && identifierStartAt(p)) {
+      // The UCN's characters: a backslash, a letter and hex digits.
+      const Char u = at(c.next);
+      std::size_t q = u.next;
+      const std::size_t digits = u.c == 'u' ? 4 : 8;
+      for (std::size_t k = 0; k < digits; ++k) q = at(q).next;
+      if (logical) logical->add('\\');
+      p = q;
+      continue;
+    }
+    return p;
+  }
+}
+
+void ReadingLexer::readIdentifierOrLiteral(Token& t) {
+  // Only a literal's prefix is looked at: four characters tell them apart.
+  Prefix name;
+  const std::size_t end = identifierEnd(pos_, &name);
+  const Char after = at(end);
+  if (after.c == '"' && isRawPrefix(name.view())) {
+    if (readRawString(t, skipSplices(end))) return;
+    // No raw string after all: the prefix is a name and the quote begins an
+    // ordinary literal, as gcc recovers.
+  } else if ((after.c == '"' || after.c == '\'') && isStringPrefix(name.view())) {
+    readQuoted(t, after.next, after.c, true);
+    if (!t.has(kCutByLineEnd) && !t.has(kCutByEnd)) readSuffix(t);
+    return;
+  }
+  t.kind = Kind::kIdentifier;
+  pos_ = end;
+  t.end = (end);
+}
+
+void ReadingLexer::readNumber(Token& t, std::size_t p) {
+  // A pp-number: digits, name characters, ".", a sign after an exponent's
+  // letter, and a digit separator before a digit, letter or "_".
+  int last = 0;
+  for (;;) {
+    const Char c = at(p);
+    if (isDigit(c.c) || isNondigit(c.c) || c.c == '.') {
+      last = c.c;
+      p = c.next;
+      continue;
+    }
+    if ((c.c == '+' || c.c == '-') && (last == 'e' || last == 'E' || last == 'p' || last == 'P')) {
+      last = c.c;
+      p = c.next;
+      continue;
+    }
+    if (c.c == '\\' && identifierStartAt(p)) {
+      p = identifierEnd(p, nullptr);
+      last = 0;
+      continue;
+    }
+    if (c.c == '\'' && separatesDigits(at(c.next).c)) {
+      watchFor(kWatchSeparators);
+      if (r_.digitSeparators) {
+        last = '\'';
+        p = c.next;
+        continue;
+      }
+    }
+    break;
+  }
+  t.kind = Kind::kNumber;
+  pos_ = p;
+  t.end = (p);
+}
+
+void ReadingLexer::readQuoted(Token& t, std::size_t p, int quote, bool escapes) {
+  // To the closing quote; a literal that is not closed ends before its line
+  // end, as compilers read it.
+  t.kind = quote == '\'' ? Kind::kCharLiteral : Kind::kStringLiteral;
+  for (;;) {
+    const Char c = at(p);
+    if (c.c < 0) {
+      t.facts |= kCutByEnd;
+      break;
+    }
+    if (c.c == '\n') {
+      t.facts |= kCutByLineEnd;
+      p = skipSplices(p);
+      break;
+    }
+    p = c.next;
+    if (c.c == quote) break;
+    if (escapes && c.c == '\\') {
+      const Char e = at(p);
+      if (e.c >= 0 && e.c != '\n') p = e.next;
+    }
+  }
+  pos_ = p;
+  t.end = (p);
+}
+
+void ReadingLexer::readSuffix(Token& t) {
+  // C++ reads a name that touches a literal as its suffix; C as a token of
+  // its own.
+  if (!identifierStartAt(pos_)) return;
+  watchFor(kWatchCxx);
+  if (!r_.cxx) return;
+  pos_ = identifierEnd(pos_, nullptr);
+  t.end = (pos_);
+}
+
+bool ReadingLexer::readRawString(Token& t, std::size_t quote) {
+  // Inside a raw string the splices and trigraphs are undone: its bytes are
+  // read as written. In a directive it cannot go past the line end.
+  std::size_t limit = src_.size();
+  if (s_.line != LexState::Line::kCode) {
+    for (std::size_t p = quote;;) {
+      const Char c = at(p);
+      if (c.c < 0) break;
+      if (c.c == '\n') {
+        limit = c.next - 1;
+        break;
+      }
+      p = c.next;
+    }
+  }
+  std::size_t d = quote + 1;
+  std::string delimiter;
+  if (limit == src_.size() && more_ && src_.size() - d <= kLongestRawDelimiter) pastEnd();
+  while (d < limit && src_[d] != '(') {
+    const int c = static_cast<unsigned char>(src_[d]);
+    if (!isDelimiterChar(c) || delimiter.size() == kLongestRawDelimiter) {
+      // White space there may go, and what follows it come up to the quote.
+      if (delimiter.size() < kLongestRawDelimiter && (isBlank(c) || c == '\n')) t.facts |= kRawLookalike;
+      return false;
+    }
+    delimiter += static_cast<char>(c);
+    ++d;
+  }
+  if (d >= limit) {
+    if (delimiter.size() < kLongestRawDelimiter && d < src_.size()) t.facts |= kRawLookalike;
+    return false;
+  }
+  const std::string closing = ")" + delimiter + "\"";
+  const std::size_t found = src_.substr(0, limit).find(closing, d + 1);
+  t.kind = Kind::kStringLiteral;
+  if (found == std::string_view::npos) {
+    if (limit == src_.size()) pastEnd();
+    t.facts |= limit == src_.size() ? kCutByEnd : kCutByLineEnd;
+    pos_ = limit;
+    t.end = (limit);
+    return true;
+  }
+  pos_ = found + closing.size();
+  t.end = (pos_);
+  readSuffix(t);
+  return true;
+}
+
+void ReadingLexer::readHeaderName(Token& t, Char c) {
+  if (c.c == '"') {
+    readQuoted(t, c.next, '"', false);
+    t.kind = Kind::kHeaderName;
+    return;
+  }
+  // <...> on its logical line; without a ">" the "<" stands alone.
+  for (std::size_t p = c.next;;) {
+    const Char d = at(p);
+    if (d.c < 0 || d.c == '\n') break;
+    p = d.next;
+    if (d.c == '>') {
+      t.kind = Kind::kHeaderName;
+      pos_ = p;
+      t.end = (p);
+      return;
+    }
+  }
+  readPunctuator(t, c);
+  t.facts |= kKeepsLineEnd;
+}
+
+void ReadingLexer::readPunctuator(Token& t, Char c) {
+  if (!isSinglePunct(c.c)) {
+    // Any other byte is a token of its own.
+    t.kind = Kind::kOther;
+    pos_ = c.next;
+    t.end = (pos_);
+    return;
+  }
+  t.kind = Kind::kPunctuator;
+  // Up to four characters ahead, for the longest match.
+  int ch[4] = {c.c, -1, -1, -1};
+  std::size_t ends[4] = {c.next, 0, 0, 0};
+  for (int k = 1; k < 4; ++k) {
+    const Char n = at(ends[k - 1]);
+    ch[k] = n.c;
+    ends[k] = n.next;
+    if (n.c < 0) break;
+  }
+  // C++ reads "<::" as "<" and "::" unless ":" or ">" follows.
+  if (ch[0] == '<' && ch[1] == ':' && ch[2] == ':' && ch[3] != ':' && ch[3] != '>') {
+    watchFor(kWatchCxx);
+    if (r_.cxx) {
+      pos_ = ends[0];
+      t.end = (pos_);
+      return;
+    }
+  }
+  std::size_t length = 1;
+  for (const Punct& p : kPuncts) {
+    bool match = true;
+    for (std::size_t k = 0; k < p.text.size() && match; ++k) match = ch[k] == static_cast<unsigned char>(p.text[k]);
+    if (!match) continue;
+    if (p.cxxOnly) {
+      watchFor(kWatchCxx);
+      if (!r_.cxx) continue;
+    }
+    length = p.text.size();
+    break;
+  }
+  pos_ = ends[length - 1];
+  t.end = (pos_);
+}
+
+void ReadingLexer::readBlockComment(Token& t, std::size_t p) {
+  // To the first "*/" whose "*" comes after the opening.
+  t.kind = Kind::kBlockComment;
+  int last = 0;
+  for (;;) {
+    const Char c = at(p);
+    if (c.c < 0) {
+      t.facts |= kCutByEnd;
+      p = src_.size();
+      break;
+    }
+    p = c.next;
+    if (last == '*' && c.c == '/') break;
+    last = c.c;
+  }
+  pos_ = p;
+  t.end = (p);
+}
+
+void ReadingLexer::readLineComment(Token& t, std::size_t p) {
+  // To the line end that no splice removes, not included.
+  t.kind = Kind::kLineComment;
+  for (;;) {
+    const Char c = at(p);
+    if (c.c < 0) {
+      // Cut off: whatever followed it on its line would be comment too.
+      t.facts |= kCutByEnd;
+      p = src_.size();
+      break;
+    }
+    if (c.c == '\n') break;
+    p = c.next;
+  }
+  pos_ = p;
+  t.end = (p);
+}
+
+// What a token means for the line and the tokens after it.
+
+void ReadingLexer::noteToken(Token& t) {
+  using Line = LexState::Line;
+  if (t.kind == Kind::kLineEnd || t.kind == Kind::kEnd) {
+    endLine(t);
+    return;
+  }
+  if (s_.lineStart) t.facts |= kFirstOnLine;
+  for (std::size_t p = t.begin; p < t.end; ++p) {
+    const char b = src_[p];
+    if (b == '\\' || b == '?') {
+      if (skipSplices(p) != p || (b == '?' && r_.trigraphs && trigraphAt(p) != 0)) {
+        t.facts |= kHoldsSplice;
+        break;
+      }
+    }
+  }
+  if (s_.skipping) t.facts |= kSkipped;
+  if (t.kind == Kind::kBlockComment || t.kind == Kind::kLineComment) {
+    if (s_.line != Line::kCode) t.facts |= kInDirective;
+    if (s_.line == Line::kText) t.facts |= kDirectiveText;
+    return;
+  }
+  const bool wasLineStart = s_.lineStart;
+  s_.lineStart = false;
+  if (s_.line == Line::kCode) {
+    if (wasLineStart && t.kind == Kind::kPunctuator) {
+      Scratch scratch;
+      const std::string_view text = logicalText(t, scratch);
+      if (text == "#" || text == "%:") {
+        t.facts |= kDirectiveStart | kInDirective;
+        s_.line = Line::kHash;
+        s_.hasInclude = 0;
+        return;
+      }
+    }
+    if (t.kind == Kind::kIdentifier && (wasLineStart || s_.afterExport)) noteModuleWord(t);
+    if (s_.line != Line::kCode) return;
+  } else {
+    t.facts |= kInDirective;
+    if (s_.line == Line::kHash) {
+      noteDirectiveName(t);
+      return;
+    }
+  }
+  // __has_include's operand is a file name where compilers evaluate it: in
+  // code and in #if and #elif lines. It may stand in parentheses.
+  const bool evaluated = s_.line == Line::kCode || s_.line == Line::kCondition || s_.line == Line::kZero;
+  std::uint8_t step = 0;
+  Scratch scratch;
+  if (evaluated && t.kind == Kind::kIdentifier && t.size() >= 13) {
+    const std::string_view name = logicalText(t, scratch);
+    if (name == "__has_include" || name == "__has_include_next") step = 1;
+  } else if (s_.hasInclude == 1 && t.kind == Kind::kPunctuator && logicalText(t, scratch) == "(") {
+    step = 2;
+  }
+  s_.hasInclude = step;
+  switch (s_.line) {
+    case Line::kInclude:
+    case Line::kDefine:
+      s_.line = Line::kBody;
+      break;
+    case Line::kCondition:
+      if (t.kind == Kind::kNumber && logicalText(t, scratch) == "0") s_.line = Line::kZero;
+      break;
+    case Line::kZero:
+      s_.line = Line::kCondition;
+      break;
+    case Line::kPragma:
+      if (t.kind == Kind::kIdentifier && logicalText(t, scratch) == "message") {
+        s_.line = Line::kText;
+        return;
+      }
+      s_.line = Line::kBody;
+      break;
+    case Line::kText:
+      t.facts |= kDirectiveText;
+      break;
+    default:
+      break;
+  }
+}
+
+void ReadingLexer::noteDirectiveName(Token& t) {
+  using Line = LexState::Line;
+  s_.line = Line::kBody;
+  if (t.kind != Kind::kIdentifier) return;
+  t.facts |= kDirectiveName;
+  Scratch scratch;
+  const std::string_view name = logicalText(t, scratch);
+  DirectiveName d = DirectiveName::kNone;
+  if (name == "include" || name == "include_next" || name == "import") {
+    d = DirectiveName::kInclude;
+    s_.line = Line::kInclude;
+  } else if (name == "define") {
+    d = DirectiveName::kDefine;
+    s_.line = Line::kDefine;
+  } else if (name == "if" || name == "elif") {
+    d = DirectiveName::kIf;
+    s_.line = Line::kCondition;
+  } else if (name == "ifdef" || name == "ifndef") {
+    d = DirectiveName::kIfdef;
+  } else if (name == "else" || name == "elifdef" || name == "elifndef") {
+    d = DirectiveName::kElse;
+  } else if (name == "endif") {
+    d = DirectiveName::kEndif;
+  } else if (name == "error" || name == "warning") {
+    d = DirectiveName::kText;
+    s_.line = Line::kText;
+  } else if (name == "pragma") {
+    d = DirectiveName::kPragma;
+    s_.line = Line::kPragma;
+  }
+  t.directive = d;
+  if (!s_.skipping) return;
+  // In a group that "#if 0" turns off only the conditionals count: nested
+  // ones to their #endif, and at the group's own depth the directive that
+  // ends it, which is read as any other from its name on.
+  if (d == DirectiveName::kIfdef || (d == DirectiveName::kIf && name == "if")) {
+    ++s_.skipDepth;
+    if (d == DirectiveName::kIf) s_.line = Line::kBody;
+  } else if (d == DirectiveName::kEndif && s_.skipDepth > 0) {
+    --s_.skipDepth;
+  } else if (s_.skipDepth == 0 && (d == DirectiveName::kEndif || d == DirectiveName::kElse || d == DirectiveName::kIf)) {
+    s_.skipping = false;
+  } else if (d == DirectiveName::kIf) {
+    s_.line = Line::kBody;  // a nested #elif: no condition to read
+  }
+}
+
+void ReadingLexer::noteModuleWord(Token& t) {
+  // C++20: "module" or "import" first on a logical line (perhaps after
+  // "export") opens a directive when one of the tokens it asks for follows
+  // on the line: a name, ":" or ";" for module; a file name, "<", a name, a
+  // string or ":" for import.
+  const bool afterExport = s_.afterExport;
+  s_.afterExport = false;
+  if (t.size() < 6) return;
+  Scratch scratch;
+  const std::string_view name = logicalText(t, scratch);
+  if (name != "module" && name != "import" && name != "export") return;
+  if (name == "export" && afterExport) return;
+  watchFor(kWatchCxx);
+  if (!r_.cxx) return;
+  if (name == "export") {
+    s_.afterExport = true;
+    return;
+  }
+  // One token ahead, read as this reading would read it.
+  ReadingLexer ahead(src_, r_, s_, pos_);
+  ahead.s_.line = name == "import" ? LexState::Line::kInclude : LexState::Line::kBody;
+  Token n;
+  do {
+    n = ahead.next();
+  } while (n.kind == Kind::kBlockComment);
+  parted |= ahead.parted & watch;
+  bool opens = false;
+  if (n.kind == Kind::kIdentifier) opens = true;
+  if (n.kind == Kind::kPunctuator) {
+    Scratch next;
+    const std::string_view text = ahead.logicalText(n, next);
+    opens = text == ":" || (name == "module" && text == ";") || (name == "import" && text == "<");
+  }
+  if (name == "import" && (n.kind == Kind::kHeaderName || n.kind == Kind::kStringLiteral)) opens = true;
+  if (!opens) return;
+  t.facts |= kDirectiveStart | kInDirective;
+  t.directive = DirectiveName::kModule;
+  s_.line = name == "import" ? LexState::Line::kInclude : LexState::Line::kBody;
+}
+
+void ReadingLexer::endLine(Token& t) {
+  using Line = LexState::Line;
+  s_.afterExport = false;
+  if (s_.line != Line::kCode) {
+    t.facts |= kEndsDirective;
+    // "#if 0" alone on its line turns its group off.
+    if (s_.line == Line::kZero && !s_.skipping) {
+      s_.skipping = true;
+      s_.skipDepth = 0;
+    }
+    s_.line = Line::kCode;
+    s_.hasInclude = 0;
+  }
+  if (s_.skipping) t.facts |= kSkipped;
+  s_.lineStart = true;
+}
+
+// All readings at once.
+
+namespace {
+constexpr std::uint8_t kWatchAll = 15;
+}  // namespace
+
+Lexer::Lexer(platform::TextInput& input, bool allReadings) : in_(input), all_(allReadings) {
+  // Set aside once: reading under every reading takes no memory of its own.
+  runners_.resize(kReadings);
+}
+
+void Lexer::Runner::take() {
+  const std::uint64_t mark = (static_cast<std::uint64_t>(ahead.kind) << 56) ^ (ahead.begin * 0x9E3779B97F4A7C15u) ^ ahead.end;
+  digest = digest * 0x100000001B3u ^ mark;
+  ++taken;
+  lastEnd = ahead.end;
+  endsCut = ahead.kind == Kind::kLineComment || ahead.has(kCutByLineEnd);
+  beforeAhead = lexer.state();
+  ahead = lexer.next();
+}
+
+void Lexer::grow() {
+  // Keeps from the next token's white space, or from the offset asked for.
+  std::uint64_t keep = std::min(keep_, pos_);
+  if (replayEnd_ > pos_) keep = std::min(keep, stretchBegin_);
+  if (!started_) {
+    started_ = true;
+    window_ = in_.cursor();
+    limit_ = in_.limit();
+    base_ = 0;
+  }
+  const auto refill = in_.refillKeeping(window_ + (keep - base_));
+  window_ = refill.kept;
+  limit_ = in_.limit();
+  base_ = keep;
+  final_ = !refill.more;
+}
+
+void Lexer::fill() {
+  if (!started_) grow();
+  while (!readOne()) grow();
+}
+
+bool Lexer::readOne() {
+  // One token under the canonical reading; where a rule would have read it
+  // otherwise under another reading, every reading from here on.
+  const std::size_t from = static_cast<std::size_t>(pos_ - base_);
+  const bool replaying = pos_ < replayEnd_;
+  ReadingLexer lexer(window(), kCanonical, state_, from, !final_);
+  if (all_ && !replaying) lexer.watch = kWatchAll;
+  Token t = lexer.next();
+  if (lexer.needsMore()) return false;
+  if (lexer.parted != 0) return readParted(from);
+  state_ = lexer.state();
+  pos_ = base_ + lexer.position();
+  t.begin += base_;
+  t.end += base_;
+  if (replaying && stretch_) {
+    t.facts |= kStretch;
+    if (firstOfStretch_ && t.kind != Kind::kLineEnd) t.begin = stretchBegin_;
+    firstOfStretch_ = false;
+    if (t.end >= replayEnd_) {
+      t.facts |= kStretchEnd;
+      if (stretchCut_) t.facts |= kCutByLineEnd;
+    }
+  }
+  token_ = t;
+  return true;
+}
+
+bool Lexer::readParted(std::size_t from) {
+  // Every reading reads on from the end of the last token until all have
+  // just ended a token at one place, begin the next at one place and stand
+  // in one state. Then the canonical reading's tokens are read again up to
+  // there, as a stretch unless all readings read them alike.
+  const std::string_view source = window();
+  for (std::size_t n = 0; n < kReadings; ++n) {
+    Runner& r = runners_[n];
+    r.lexer = ReadingLexer(source, readingNumber(n), state_, from, !final_);
+    r.beforeAhead = state_;
+    r.ahead = r.lexer.next();
+    r.lastEnd = from;
+    r.taken = 0;
+    r.digest = 0;
+    r.endsCut = false;
+  }
+  for (;;) {
+    std::size_t furthest = 0;
+    bool met = true;
+    const Runner& first = runners_[0];
+    for (const Runner& r : runners_) {
+      if (r.lexer.needsMore()) return false;
+      furthest = std::max(furthest, r.lastEnd);
+      met = met && r.taken > 0 && r.lastEnd == first.lastEnd && r.ahead.begin == first.ahead.begin &&
+            r.beforeAhead == first.beforeAhead;
+    }
+    if (met) break;
+    // Those behind the furthest end take a token; where all stand at one
+    // end but apart, each takes one.
+    bool allEven = true;
+    for (const Runner& r : runners_) allEven = allEven && r.lastEnd == furthest;
+    bool taken = false;
+    for (Runner& r : runners_) {
+      if (r.taken > 0 && r.lastEnd == source.size() && r.ahead.kind == Kind::kEnd && r.ahead.begin == r.lastEnd &&
+          r.lexer.position() >= source.size() && !r.lexer.needsMore() && r.beforeAhead == r.lexer.state() &&
+          allEven)
+        continue;
+      if (!allEven && r.lastEnd == furthest) continue;
+      r.take();
+      taken = true;
+    }
+    if (!taken) break;
+  }
+  bool alike = true;
+  bool cut = false;
+  for (const Runner& r : runners_) {
+    alike = alike && r.taken == runners_[0].taken && r.digest == runners_[0].digest;
+    cut = cut || r.endsCut;
+  }
+  std::size_t begin = from;
+  while (begin < source.size() && (source[begin] == ' ' || source[begin] == '\t')) ++begin;
+  stretch_ = !alike;
+  stretchCut_ = cut;
+  firstOfStretch_ = true;
+  stretchBegin_ = base_ + std::min(begin, runners_[0].lastEnd);
+  replayEnd_ = base_ + runners_[0].lastEnd;
+  // The replay starts where the readings parted, in the state they shared.
+  return readOne();
+}
+
+std::vector<Token> lexAll(std::string_view source, bool allReadings, std::size_t chunk) {
+  platform::StringInput in(source, chunk);
+  Lexer lexer(in, allReadings);
+  std::vector<Token> out;
+  for (;;) {
+    out.push_back(lexer.next());
+    if (out.back().kind == Kind::kEnd) return out;
+  }
+}
+
+std::vector<Token> lexOne(std::string_view source, Reading reading) {
+  std::vector<Token> out;
+  ReadingLexer lexer(source, reading);
+  for (;;) {
+    out.push_back(lexer.next());
+    if (out.back().kind == Kind::kEnd) return out;
+  }
+}
+
+const char* kindName(Kind kind) {
+  switch (kind) {
+    case Kind::kIdentifier: return "identifier";
+    case Kind::kNumber: return "number";
+    case Kind::kCharLiteral: return "char";
+    case Kind::kStringLiteral: return "string";
+    case Kind::kHeaderName: return "header";
+    case Kind::kPunctuator: return "punctuator";
+    case Kind::kOther: return "other";
+    case Kind::kBlockComment: return "block-comment";
+    case Kind::kLineComment: return "line-comment";
+    case Kind::kLineEnd: return "line-end";
+    case Kind::kEnd: return "end";
+  }
+  return "?";
+}
+
+}  // namespace kivra::lex

@@ -1,0 +1,297 @@
+// The lexer: source bytes in, exact preprocessing tokens out, under every
+// reading a compiler may make of them at once.
+//
+// A compiler first replaces trigraphs (in its ISO modes), then removes
+// backslash-newlines (gcc and clang also a backslash, blanks and a line end),
+// then forms preprocessing tokens, which depend on the language and its
+// version. The formatter may change only what every one of those readings
+// calls white space, so the lexer reads the bytes under all of them. Most
+// text reads alike under each: there one reading (the canonical one) goes on
+// alone. Where a decision would come out differently under another reading,
+// the lexer reads on under each of them until they meet again at one token
+// boundary in the same state; the tokens between are marked as one stretch,
+// to be written as it stands.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/text_stream.h"
+
+namespace kivra::lex {
+
+/// One way of reading the bytes: a language and the options that change its
+/// tokens.
+struct Reading {
+  bool cxx = true;              // C++ (user-defined literal suffixes, .* ->* <=>, <:: and modules)
+  bool blankSplice = true;      // a backslash, blanks and a line end continue the line (gcc, clang)
+  bool trigraphs = false;       // trigraphs replaced (the ISO modes up to C17 and C++14)
+  bool digitSeparators = true;  // "'" between digits (C23, C++14)
+  bool operator==(const Reading&) const = default;
+};
+
+/// The readings the lexer keeps: every combination of the four choices.
+inline constexpr std::size_t kReadings = 16;
+constexpr Reading readingNumber(std::size_t n) {
+  return Reading{(n & 1) != 0, (n & 2) != 0, (n & 4) != 0, (n & 8) != 0};
+}
+/// The reading that goes on alone where all agree: C++ as gcc reads it by default.
+inline constexpr Reading kCanonical{true, true, false, true};
+
+enum class Kind : std::uint8_t {
+  kIdentifier,
+  kNumber,
+  kCharLiteral,    // prefix, quotes and C++ suffix included
+  kStringLiteral,  // ... raw strings too
+  kHeaderName,     // <...> or "..." where a directive or __has_include asks for a file name
+  kPunctuator,
+  kOther,          // any other byte: a stray backslash, "@", "`", a lone quote ...
+  kBlockComment,
+  kLineComment,    // from "//" to its line end, not included
+  kLineEnd,        // a line end that no splice removes
+  kEnd,            // the end of input
+};
+
+/// Facts about a token, as bits.
+enum Fact : std::uint16_t {
+  kFirstOnLine = 1 << 0,     // only white space and comments before it on its logical line
+  kSpaceBefore = 1 << 1,     // white space (or a splice, a comment) right before it
+  kHoldsSplice = 1 << 2,     // a splice (or trigraph) stands inside its spelling
+  kCutByLineEnd = 1 << 3,    // a literal or header name that its line end cut short
+  kCutByEnd = 1 << 4,        // the end of input cut it short (literal, comment, raw string, header name)
+  kInDirective = 1 << 5,     // on a directive line, its "#" included, its line end not
+  kDirectiveStart = 1 << 6,  // the "#", "%:" or "??=" that opens a directive line (or import/module/export in C++)
+  kEndsDirective = 1 << 7,   // the line end (or end of input) that closes a directive line
+  kSkipped = 1 << 8,         // in a group that "#if 0" turns off, up to the name of the directive that ends it
+  kDirectiveName = 1 << 9,   // the name after a directive's "#"
+  kDirectiveText = 1 << 10,  // the text of #error, #warning or #pragma message
+  kStretch = 1 << 11,        // where readings part: to be written as it stands
+  kStretchEnd = 1 << 12,     // the last token of a stretch
+  kSpliceBefore = 1 << 13,   // a splice stands between it and the token before
+  // Its line end must stay one: a "<" that begins no file name where one may
+  // stand (a ">" brought onto its line would make one).
+  kKeepsLineEnd = 1 << 14,
+  // A name that spells a raw string's prefix, touching a literal that is no
+  // raw string only because of what follows: a blank taken out would make one.
+  kRawLookalike = 1 << 15,
+};
+
+/// A directive's name as a compiler reads it (without splices or trigraphs).
+enum class DirectiveName : std::uint8_t {
+  kNone,     // no directive, or one whose name asks nothing of what follows
+  kInclude,  // include, include_next, import: a file name comes next
+  kDefine,
+  kIf,  // if, elif: __has_include takes a file name; a lone 0 turns the group off
+  kIfdef,   // ifdef, ifndef
+  kElse,    // else, elifdef, elifndef
+  kEndif,
+  kText,    // error, warning
+  kPragma,
+  kModule,  // a C++ module or import line
+};
+
+struct Token {
+  Kind kind = Kind::kEnd;
+  std::uint16_t facts = 0;
+  DirectiveName directive = DirectiveName::kNone;  // on a directive name: which one
+  std::uint64_t begin = 0;  // offsets into the source, as written
+  std::uint64_t end = 0;
+  bool has(Fact f) const { return (facts & f) != 0; }
+  std::size_t size() const { return end - begin; }
+};
+
+/// What decides how the next token is read, and nothing else: two readings
+/// in the same state at the same place read on alike unless their rules part.
+struct LexState {
+  enum class Line : std::uint8_t {
+    kCode,       // not in a directive
+    kHash,       // after the "#": the name comes next
+    kBody,       // the rest of a directive
+    kInclude,    // after the name of #include and its kin: a file name may come
+    kCondition,  // in an #if or #elif line: __has_include takes a file name
+    kZero,       // "#if 0" or "#elif 0" so far: the line must end now
+    kText,       // #error, #warning: the rest is a message
+    kPragma,     // after "#pragma": "message" may come
+    kDefine,     // after "#define": the macro's name comes next
+  };
+  Line line = Line::kCode;
+  bool lineStart = true;          // no token yet on this logical line
+  std::uint8_t hasInclude = 0;    // 1 after __has_include, 2 after its "("
+  std::uint32_t skipDepth = 0;    // conditionals opened inside a group that "#if 0" turns off
+  bool skipping = false;          // inside such a group
+  bool skipEnds = false;          // the directive just opened ends the skipped group
+  bool afterExport = false;       // C++: "export" first on the line, "import" or "module" may follow
+  bool operator==(const LexState&) const = default;
+};
+
+/// Reads tokens under one reading from a window of the source; the token
+/// offsets count from the window's start. Where more of the input may follow
+/// the window, a token that reaches its end (or whose rules look past it)
+/// sets needsMore(): the window must grow and the token be read again.
+class ReadingLexer {
+ public:
+  ReadingLexer() = default;
+  ReadingLexer(std::string_view window, Reading reading, LexState state = {}, std::size_t at = 0,
+               bool moreMayFollow = false)
+      : src_(window), r_(reading), s_(state), pos_(at), more_(moreMayFollow) {}
+
+  /// The next token; kEnd (at the end) again and again once the input is over.
+  Token next();
+  bool needsMore() const { return short_; }
+
+  const LexState& state() const { return s_; }
+  std::size_t position() const { return pos_; }
+  Reading reading() const { return r_; }
+
+  /// Set where a rule would have decided otherwise under another reading
+  /// (in parted, the bits of the choices that played a part); cleared by
+  /// the caller.
+  std::uint8_t parted = 0;
+  /// Which choices may part: a bit for each of the four that readings make
+  /// both ways. 0 reads under the one reading alone.
+  std::uint8_t watch = 0;
+
+  static constexpr std::uint8_t kWatchCxx = 1, kWatchBlankSplice = 2, kWatchTrigraphs = 4, kWatchSeparators = 8;
+
+ private:
+  struct Char {
+    int c;             // the character after phase 1 and 2, -1 at the end
+    std::size_t next;  // where the character after it begins
+  };
+  Char at(std::size_t p);
+  std::size_t skipSplices(std::size_t p);
+  int spliceLength(std::size_t p);
+  int trigraphAt(std::size_t p);
+
+  bool skipWhiteSpace(Token& t);
+  void readToken(Token& t);
+  void readIdentifierOrLiteral(Token& t);
+  void readNumber(Token& t, std::size_t p);
+  void readQuoted(Token& t, std::size_t p, int quote, bool escapes);
+  bool readRawString(Token& t, std::size_t quote);
+  void readSuffix(Token& t);
+  void readPunctuator(Token& t, Char c);
+  void readHeaderName(Token& t, Char c);
+  void readBlockComment(Token& t, std::size_t p);
+  void readLineComment(Token& t, std::size_t p);
+  /// The first characters of a name, as a compiler reads them.
+  struct Prefix {
+    char text[4] = {};
+    std::uint8_t n = 0;
+    void add(char c) {
+      if (n < 4) text[n] = c;
+      if (n < 5) ++n;
+    }
+    std::string_view view() const { return n <= 4 ? std::string_view(text, n) : std::string_view(); }
+  };
+  using Scratch = std::array<char, 24>;
+  std::size_t identifierEnd(std::size_t p, Prefix* logical);
+  bool identifierStartAt(std::size_t p);
+  /// A token as a compiler reads it, without splices or trigraphs; a view
+  /// of the source, or of scratch where a splice stands in it.
+  std::string_view logicalText(const Token& t, Scratch& scratch);
+  void noteToken(Token& t);
+  void noteDirectiveName(Token& t);
+  void noteModuleWord(Token& t);
+  void endLine(Token& t);
+  void watchFor(std::uint8_t choice) { parted |= watch & choice; }
+
+  bool pastEnd() {
+    if (more_) short_ = true;
+    return true;
+  }
+
+  std::string_view src_;
+  Reading r_;
+  LexState s_;
+  std::size_t pos_ = 0;
+  bool more_ = false;
+  bool short_ = false;
+  bool ended_ = false;
+};
+
+/// The lexer over a text input: the canonical reading's tokens, with the
+/// places where readings part marked. The tokens from the one where a rule
+/// first parts up to the one after which all readings meet again carry
+/// kStretch, the last kStretchEnd; the first one's begin is moved back over
+/// what stands between it and the token before (blanks aside).
+class Lexer {
+ public:
+  Lexer(platform::TextInput& input, bool allReadings = true);
+
+  /// The next token; kEnd again and again at the end.
+  Token next() {
+    fill();
+    return token_;
+  }
+  /// The source between two offsets, as written: valid while the bytes stay
+  /// in the window, that is from the token last returned on, and from the
+  /// offset given to keepFrom.
+  std::string_view text(std::uint64_t begin, std::uint64_t end) const {
+    return {reinterpret_cast<const char*>(window_) + (begin - base_), static_cast<std::size_t>(end - begin)};
+  }
+  std::string_view text(const Token& t) const { return text(t.begin, t.end); }
+  /// The window keeps the bytes from offset on (until keepFrom is given a
+  /// later one); kNoKeep lets it go.
+  void keepFrom(std::uint64_t offset) { keep_ = offset; }
+  static constexpr std::uint64_t kNoKeep = ~std::uint64_t{0};
+  /// Whether the token just returned stands behind more of a stretch.
+  const LexState& state() const { return state_; }
+
+ private:
+  /// One reading's lexer while readings part: only what tells where it
+  /// stands and whether its tokens are those of the others.
+  struct Runner {
+    ReadingLexer lexer;
+    Token ahead;             // the next token, read but not taken
+    LexState beforeAhead;    // the state in which it was read
+    std::size_t lastEnd = 0;
+    std::size_t taken = 0;
+    std::uint64_t digest = 0;  // of the kinds and places of the tokens taken
+    bool endsCut = false;      // the last one taken is a "//" comment or a literal its line end cut short
+    void take();
+  };
+
+  void fill();
+  bool readOne();
+  bool readParted(std::size_t from);
+  void grow();
+  std::string_view window() const {
+    return {reinterpret_cast<const char*>(window_), static_cast<std::size_t>(limit_ - window_)};
+  }
+
+  platform::TextInput& in_;
+  bool all_;
+  const unsigned char* window_ = nullptr;  // the bytes from offset base_ on
+  const unsigned char* limit_ = nullptr;
+  std::uint64_t base_ = 0;
+  bool final_ = false;      // the window holds the rest of the input
+  bool started_ = false;
+  LexState state_;
+  std::uint64_t pos_ = 0;   // where the next token's white space begins
+  std::uint64_t keep_ = kNoKeep;
+  Token token_;
+  // Where readings parted and met again: up to replayEnd_ the canonical
+  // reading's tokens are read once more, without watching, and marked as a
+  // stretch unless every reading read them alike.
+  std::uint64_t replayEnd_ = 0;
+  std::uint64_t stretchBegin_ = 0;
+  bool stretch_ = false;
+  bool stretchCut_ = false;
+  bool firstOfStretch_ = false;
+  std::vector<Runner> runners_;
+};
+
+/// The lexer's tokens of a text held in memory (tests and the fuzz check).
+std::vector<Token> lexAll(std::string_view source, bool allReadings = true, std::size_t chunk = 1 << 16);
+
+/// The tokens of one reading alone (for tests and the fuzz check).
+std::vector<Token> lexOne(std::string_view source, Reading reading);
+
+const char* kindName(Kind kind);
+
+}  // namespace kivra::lex

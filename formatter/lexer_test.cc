@@ -1,0 +1,102 @@
+#include "formatter/lexer.h"
+
+#include <gtest/gtest.h>
+
+namespace kivra::lex {
+namespace {
+
+// Tokens as "text" with a mark for the kinds a row needs to tell apart.
+std::string show(std::string_view source, const std::vector<Token>& tokens) {
+  std::string shown;
+  for (const Token& t : tokens) {
+    if (t.kind == Kind::kEnd) break;
+    if (!shown.empty()) shown += ' ';
+    std::string text(source.substr(t.begin, t.size()));
+    for (char& c : text)
+      if (c == '\n') c = '~';
+    switch (t.kind) {
+      case Kind::kLineEnd: shown += "NL"; break;
+      case Kind::kHeaderName: shown += text + ":h"; break;
+      case Kind::kBlockComment:
+      case Kind::kLineComment: shown += text + ":c"; break;
+      case Kind::kOther: shown += text + ":o"; break;
+      default: shown += text; break;
+    }
+    if (t.has(kCutByLineEnd)) shown += ":cut";
+    if (t.has(kCutByEnd)) shown += ":eof";
+    if (t.has(kDirectiveStart)) shown += ":dir";
+    if (t.has(kEndsDirective)) shown += ":end";
+    if (t.has(kSkipped)) shown += ":skip";
+    if (t.has(kStretch)) shown += ":st";
+  }
+  return shown;
+}
+
+struct Row {
+  const char* name;
+  std::string source;
+  std::string expected;
+};
+
+constexpr Reading kGnuCxx{true, true, false, true};
+constexpr Reading kIsoC17{false, false, true, false};
+
+TEST(ReadingLexer, OneReading) {
+  const Row cxx[] = {
+      {"words numbers punctuators", "int x = 0x1p-3 + a->b;", "int x = 0x1p-3 + a -> b ;"},
+      {"a splice inside a name", "ab\\\ncd e", "ab\\~cd e"},
+      {"literals with prefixes and suffix", "L'a' u8\"b\" \"c\"_s", "L'a' u8\"b\" \"c\"_s"},
+      {"unclosed literal ends at its line end", "'ab\ncd", "'ab:cut NL cd"},
+      {"raw string", "R\"x(a\"b)x\" y", "R\"x(a\"b)x\" y"},
+      {"header name", "#include <a//b.h>\nx", "#:dir include <a//b.h>:h NL:end x"},
+      {"no > : a < alone", "#include <a\n", "#:dir include < a NL:end"},
+      {"has_include operand", "#if __has_include(<a//b>)\n", "#:dir if __has_include ( <a//b>:h ) NL:end"},
+      {"comments", "a/*b*/c//d\ne", "a /*b*/:c c //d:c NL e"},
+      {"cut comment", "a/*b", "a /*b:c:eof"},
+      {"<:: in C++", "a<::b>", "a < :: b >"},
+      {"if 0 group", "#if 0\nx'y\n#else\nz\n#endif\n",
+       "#:dir if 0 NL:end:skip x:skip 'y:cut:skip NL:skip #:dir:skip else:skip NL:end z NL #:dir endif NL:end"},
+      {"nested if 0", "#if 0\n#if 1\n#endif\n#endif\nx",
+       "#:dir if 0 NL:end:skip #:dir:skip if:skip 1:skip NL:end:skip #:dir:skip endif:skip NL:end:skip #:dir:skip endif:skip NL:end x"},
+      {"module line", "module;\nimport x;\nint import;", "module:dir ; NL:end import:dir x ; NL:end int import ;"},
+      {"digraph directive", "%:define X\n", "%::dir define X NL:end"},
+  };
+  for (const Row& row : cxx) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(show(row.source, lexOne(row.source, kGnuCxx)), row.expected);
+  }
+  const Row c17[] = {
+      {"trigraph directive", "?\?=define X 1\n", "?\?=:dir define X 1 NL:end"},
+      {"trigraph splice", "a?\?/\nb", "a?\?/~b"},
+      {"no digit separators", "1'a'", "1 'a'"},
+      {"stray backslash", "a\\ \nb", "a \\:o NL b"},
+      {"<: in C", "a<::b>", "a <: : b >"},
+      {"no suffix in C", "\"c\"_s", "\"c\" _s"},
+  };
+  for (const Row& row : c17) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(show(row.source, lexOne(row.source, kIsoC17)), row.expected);
+  }
+}
+
+TEST(Lexer, ReadingsThatPart) {
+  const Row rows[] = {
+      {"all alike", "int x;", "int x ;"},
+      // C23 reads 1'a and then a character literal that its line end cuts short.
+      {"digit separator", "x = 1'a' + 2;\ny", "x = 1'a:st ' + 2;:cut:st NL y"},
+      {"blank splice", "a \\ \nb;", "a \\ ~b:st ;"},
+      {"trigraph", "a ?\?= b;", "a ?:st ?:st =:st b ;"},
+      {"suffix", "\"c\"_s;", "\"c\"_s:st ;"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    // Tokens must not depend on where a refill of the input ends.
+    for (std::size_t chunk : {std::size_t{1} << 16, std::size_t{3}, std::size_t{1}}) {
+      SCOPED_TRACE(chunk);
+      EXPECT_EQ(show(row.source, lexAll(row.source, true, chunk)), row.expected);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kivra::lex
