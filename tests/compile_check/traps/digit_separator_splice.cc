@@ -10,9 +10,9 @@ int x = 1'\
   c  d)x";
 static_assert(sizeof x == sizeof(int), "");
 int y = 0x1'\
-f + /* it's
-  y  */ 2;
-static_assert(sizeof y == sizeof(int), "");
+f; /* it's
+{ // c */ int w;
+static_assert(sizeof y + sizeof w == 2 * sizeof(int), "");
 int f() {
   return 1'\
 0 - sizeof R"(
