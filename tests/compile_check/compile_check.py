@@ -37,7 +37,9 @@ compiled with the flags of its language plus those on a first line of the
 form "/* compile-check: FLAGS */" (-pedantic-errors, a -std), and checked
 like a header under every option set; most compute values in static
 assertions, so that a change of meaning fails to compile.  A trap that does
-not compile unformatted is a fault of the trap and fails the check.
+not compile unformatted is a fault of the trap and fails the check.  Headers
+that traps include under names no system header has (blanks inside) are in
+traps/include, first on the <...> path.
 
 Compiling is not enough: a broken "#if" can silently drop a declaration that
 nothing in the header itself uses, and a macro body that changed is only
@@ -61,6 +63,10 @@ many mark themselves as system headers, where gcc would say nothing.
 The golden sources (tests/golden/*.cpp) are fragments, not programs: each is
 compiled as the body of a C function, under the option sets and its own
 .args, for this count alone; their errors do not matter.
+
+And a copy that compiles, whose source ends with a line end, must end with one
+too: C wants every source file that is not empty to, and indentation written
+after the last line end is a last line without its end.
 """
 
 import argparse
@@ -315,11 +321,15 @@ class Trap:
             return f.read()
 
     def prepare(self, text, workdir):
+        """The traps' own headers (traps/include, names no system header
+        has, such as ones with blanks in them) come first on the <...> path."""
         os.makedirs(workdir)
         unit = os.path.basename(self.path)
         with open(os.path.join(workdir, unit), "wb") as f:
             f.write(text)
-        return [self.lang.compiler] + self.lang.flags + self.flags, unit
+        own = os.path.join(os.path.dirname(self.path), "include")
+        include = ["-I", own] if os.path.isdir(own) else []
+        return [self.lang.compiler] + self.lang.flags + include + self.flags, unit
 
     def compiled_name(self):
         return os.path.basename(self.path)
@@ -571,6 +581,18 @@ def run_kivra(kivra, header, options, workdir):
         return out, hashlib.sha256(f.read()).hexdigest()
 
 
+def last_line_left_open(source, copy):
+    """A message when the source's last line ends and the copy's does not.
+    C wants a source file that is not empty to end with a line end, and
+    whatever is written after the last one (indentation waiting for a token
+    that never comes) is a line without its end."""
+    if source.endswith(b"\n") and not copy.endswith(b"\n"):
+        tail = copy[-40:].decode("latin-1")
+        return ("the source's last line ends, the copy's does not: "
+                f"it ends in {tail!r}")
+    return None
+
+
 def new_warnings(original, formatted):
     """The warnings of the formatted copy beyond those of the original, as
     (line, text): the same text counts as the same warning anywhere."""
@@ -596,6 +618,9 @@ def check_formatted(header, output, workdir, original_dir, meaning,
                               ["-fsyntax-only", unit], workdir)
     if rc is None or (rc != 0 and header.must_compile):
         return False, first_error(err), err
+    unended = last_line_left_open(header.read(), text)
+    if unended:
+        return False, unended, unended
     warnings, stopped = misleading(err, header)
     extra = new_warnings(original_warnings[0], warnings)
     if extra:

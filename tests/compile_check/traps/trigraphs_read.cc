@@ -1,0 +1,32 @@
+/* compile-check: -std=c++14 */
+/* Where trigraphs are replaced (C++ before C++17), "??/" is a backslash:
+   before a line end a continuation, before a quote an escape; "??'" is "^",
+   no quote; and "??=" is "#", which opens a directive only first on its
+   line. */
+struct S { // c ??/
+char pad[9];
+int b;
+};
+static_assert(sizeof(struct S) == sizeof(int), "pad is in the comment");
+int f(void)
+{
+	int fo??/
+o = 1;
+	return foo;
+}
+int g(void) ??/
+{
+	return 2;
+}
+const char s[] = "x??/" // y";
+static_assert(sizeof s == 8, "one literal, the quote escaped");
+int c = 1 ??' 3; /* c
+{ // d */ int w = 4;
+int z;
+static_assert(sizeof c + sizeof w + sizeof z == 3 * sizeof(int), "");
+int k = '??'';
+static_assert(sizeof k == sizeof(int), "");
+#ifdef NOT_DEFINED
+x; ??=else
+#error the trigraph moved to the start of a line
+#endif
