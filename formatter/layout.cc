@@ -41,8 +41,18 @@ void LayoutEngine::putSpaces(std::int16_t untilColumn) {
   outColumn = untilColumn;
 }
 
+void LayoutEngine::writeOwedUnits() {
+  const auto n = static_cast<std::size_t>(owedUnits_);
+  owedUnits_ = 0;
+  const std::size_t width = options.indentSpaces == 0 ? 1 : static_cast<std::size_t>(options.indentSpaces);
+  out.fill(options.indentSpaces == 0 ? '\t' : ' ', n * width);
+  prevByte = n * width > 1 ? (options.indentSpaces == 0 ? '\t' : ' ') : lastByte;
+  lastByte = options.indentSpaces == 0 ? '\t' : ' ';
+}
+
 inline void LayoutEngine::writeIndentUnits(int units) {
   if (units <= 0) return;
+  payIndent();
   const auto n = static_cast<std::size_t>(units);
   if (options.indentSpaces == 0) {
     out.fill('\t', n);
@@ -122,7 +132,9 @@ void LayoutEngine::writeToken(bool dropIndent) {
   const bool commentsAfter =
       leavesFacts && state.facts.openAtEnd && directive.active && holdsLineComment(state.pendingComments);
   if (leavesFacts && state.facts.openAtEnd && !commentsAfter) writeCommentsBeforeLastToken();
-  writeText(state.tokenText, {.spacedInSource = state.facts.spaceBefore, .dropIndent = dropIndent});
+  writeText(state.tokenText, {.spacedInSource = state.facts.spaceBefore,
+                              .forceSpace = state.facts.keepSpace && outColumn != 0,
+                              .dropIndent = dropIndent});
   if (leavesFacts) {
     if (commentsAfter) {
       newLine();
@@ -181,8 +193,18 @@ void LayoutEngine::lineEnd(std::int16_t levels, std::int16_t sameLine) {
 }
 
 void LayoutEngine::writeLineEnd(std::int16_t levels, std::int16_t sameLine) {
-  if (sameLine == 0) newLine();
-  writeIndentUnits(levels + sameLine - 1);
+  if (sameLine == 0) {
+    newLine();
+    // The units wait for what follows: the output never ends in them.
+    const int units = levels - 1;
+    if (units > 0) {
+      owedUnits_ = units;
+      const int width = options.indentSpaces == 0 ? options.tabWidth : options.indentSpaces;
+      outColumn = toInt16(outColumn + static_cast<long long>(units) * width);
+    }
+  } else {
+    writeIndentUnits(levels + sameLine - 1);
+  }
   // Only a depth of exactly 0 owes nothing; a negative one still owes a unit.
   if (levels != 0 && sameLine == 0) pendingIndent = true;
 }
@@ -497,9 +519,13 @@ void LayoutEngine::onOpen(LoopState& s) {
   // breakLine, with the line end held back until the next token is known:
   // reading it writes nothing, and a "#" that opens no directive must not
   // start a line.
-  if (!state.pendingComments.empty()) writeComment();
+  // A "//" comment waits for the line end, which a token that may not
+  // begin a line puts off.
+  const bool lineComment = holdsLineComment(state.pendingComments);
+  if (!lineComment && !state.pendingComments.empty()) writeComment();
   TokenKind next = readAhead();
   s.lineBroken = !strayHashAhead(next);
+  if (s.lineBroken && lineComment) writeComment();
   if (s.lineBroken) lineEnd(s.level, 0);
   if (next == TK_NEWLINE) next = readAhead();
   scanner.handBack(next);
@@ -588,7 +614,12 @@ void LayoutEngine::onNewline(LoopState& s, bool endsDirective) {
 
 void LayoutEngine::onDirectiveToken(TokenKind kind, LoopState& s) {
   // No line break of its own and no change of depth inside a directive: it
-  // is one logical line, which only a "\" continuation may spread.
+  // is one logical line, which only a "\" continuation may spread. A
+  // continuation is no token of it.
+  if (kind == TK_OTHER && isBackslash()) {
+    onBackslash(s);
+    return;
+  }
   ++directive.tokens;
   if (directive.tokens == 2) {
     std::string scratch;
@@ -609,13 +640,9 @@ void LayoutEngine::onDirectiveToken(TokenKind kind, LoopState& s) {
   // "#define N (1)" is an object-like macro, "#define N(1)" a function-like
   // one; and C99 wants white space after the name of an object-like macro
   // whatever follows it ("#define NEG - 1", "#define CLOSE )").
-  if (directive.tokens == 4 && directive.isDefine && state.facts.spaceBefore && !pendingIndent &&
-      lastByte != '\n' && lastByte != ' ')
+  if (directive.tokens == 4 && directive.isDefine && state.facts.spaceBefore && !pendingIndent && owedUnits_ == 0 &&
+      lastByte != '\n' && lastByte != ' ' && lastByte != '\t')
     put(' ');
-  if (kind == TK_OTHER && isBackslash()) {
-    onBackslash(s);
-    return;
-  }
   s.lineBroken = false;
   writeToken(false);
 }

@@ -189,12 +189,13 @@ class LayoutEngine {
   /// directive, or a backslash that continues the line to one: after a
   /// line break it would open one.
   bool strayHashAhead(TokenKind next) const {
-    return next == TK_OTHER && (state.facts.hashMayFollow || (!state.facts.directiveStart && (state.tokenText == "#" || state.tokenText == "%:")));
+    return (next == TK_OTHER || next == TK_WORD) && (state.facts.hashMayFollow || state.facts.noLineStart);
   }
   /// Whether the token just read ahead is a "*" that touches the "." that
   /// a word ended in, which C++ reads as one ".*": no line break may split it.
   bool memberPointerAhead(TokenKind next) const {
-    return next == TK_OTHER && lastByte == '.' && !afterNumber && !state.facts.spaceBefore && state.tokenText[0] == '*';
+    if (next != TK_OTHER || state.facts.spaceBefore) return false;
+    return (lastByte == '.' && !afterNumber && state.tokenText[0] == '*') || state.tokenText.starts_with(".*");
   }
   /// Whether the TK_OTHER token is a backslash, with the blanks between it
   /// and its line end if any.
@@ -219,7 +220,14 @@ class LayoutEngine {
   // so lastByte and prevByte are always the last two bytes written; those
   // three leave outColumn alone. The others (put, putText, putSpaces,
   // newLine, writeIndentUnits) also move outColumn over what they wrote.
+  /// Writes the indent units a line break owes, which wait for the next byte
+  /// so that the output never ends in indentation.
+  void payIndent() {
+    if (owedUnits_ > 0) writeOwedUnits();
+  }
+  void writeOwedUnits();
   void emit(int c) {
+    payIndent();
     out.put(c);
     afterBlockComment = false;
     prevByte = lastByte;
@@ -230,6 +238,7 @@ class LayoutEngine {
   }
   void emitText(std::string_view text) {
     if (text.empty()) return;
+    payIndent();
     out.write(text);
     afterBlockComment = false;
     prevByte = text.size() > 1 ? static_cast<unsigned char>(text[text.size() - 2]) : lastByte;
@@ -239,6 +248,7 @@ class LayoutEngine {
   }
   void emitSpaces(std::size_t n) {
     if (n == 0) return;
+    payIndent();
     out.fill(' ', n);
     afterBlockComment = false;
     prevByte = n > 1 ? ' ' : lastByte;
@@ -272,6 +282,7 @@ class LayoutEngine {
   Directive directive;
   std::int16_t outColumn = 0;      // column of the next character, from 0
   bool pendingIndent = false;      // the next token is owed one indent unit
+  int owedUnits_ = 0;              // indent units of a line break, counted in outColumn, not yet written
   int lastByte = '\n';             // the output starts like a fresh line
   int prevByte = '\n';             // the byte before lastByte
   bool afterNumber = false;        // the last bytes written end a number (1, 0x1p, 12_m)

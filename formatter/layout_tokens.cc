@@ -12,6 +12,24 @@ bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
 
 bool isWordToken(const lex::Token& t) { return t.kind == Kind::kIdentifier || t.kind == Kind::kNumber; }
 
+// Whether a spelling, without its continuations, begins with what makes a
+// line a directive where it stands first: "#" (but not "##"), "%:" (but not
+// "%:%:") or "??=".
+bool beginsDirective(std::string_view spelled) {
+  std::string plain;
+  for (std::size_t i = 0; i < spelled.size() && plain.size() < 4; ++i) {
+    if (spelled[i] == '\\' && i + 1 < spelled.size() && spelled[i + 1] == '\n') {
+      ++i;
+      continue;
+    }
+    plain += spelled[i];
+  }
+  if (plain.starts_with("?\?=")) return true;
+  if (plain.starts_with("#")) return !plain.starts_with("##");
+  if (plain.starts_with("%:")) return !plain.starts_with("%:%:");
+  return false;
+}
+
 // Whether a group's last byte leaves an "=" that follows unspaced.
 bool endsInOperator(char last) {
   const int c = static_cast<unsigned char>(last);
@@ -44,7 +62,9 @@ TokenKind LayoutTokens::take() {
       gap_ = true;
       atLineStart = false;
     }
-    facts_.spaceBefore = gap_;
+    // A line end is white space too: where the layout joins the lines, the
+    // tokens on either side must not run together.
+    facts_.spaceBefore = gap_ || afterLineEnd_;
     if (t.has(lex::kStretch)) {
       kind = takeStretch(takeLexed(), false);
       break;
@@ -62,6 +82,7 @@ TokenKind LayoutTokens::take() {
         setView({});
         atLineStart = true;
         lineClean_ = true;
+        afterLineEnd_ = true;
         return TK_NEWLINE;
       }
       case Kind::kLineComment: {
@@ -83,6 +104,7 @@ TokenKind LayoutTokens::take() {
         state_.tokenStore.clear();
         setView({});
         lineClean_ = true;
+        afterLineEnd_ = true;
         return TK_NEWLINE;
       }
       case Kind::kBlockComment:
@@ -131,6 +153,7 @@ TokenKind LayoutTokens::take() {
   }
   gapAt_ = prevEnd_;
   gap_ = false;
+  afterLineEnd_ = false;
   lineClean_ = false;
   return kind;
 }
@@ -159,6 +182,7 @@ bool LayoutTokens::takeGap(TokenKind& kind) {
   }
   facts_.spaceBefore = gap_;
   gap_ = false;
+  afterLineEnd_ = false;
   atLineStart = false;
   afterOperator = true;
   setView("\\");
@@ -232,12 +256,35 @@ TokenKind LayoutTokens::takeWord(const lex::Token& first) {
   const std::string_view word = lexer_.text(first.begin, last.end);
   lexer_.keepFrom(lex::Lexer::kNoKeep);
   facts_.number = last.kind == Kind::kNumber;
+  if (!first.has(lex::kDirectiveStart) && (word == "import" || word == "module" || word == "export"))
+    facts_.noLineStart = opensModuleLine(word);
   if (std::string_view keyword = keywordText(word); !keyword.empty()) {
     setView(keyword);
     return TK_KEYWORD;
   }
   setView(word);
   return TK_WORD;
+}
+
+bool LayoutTokens::opensModuleLine(std::string_view word) {
+  // C++ reads "import" or "module" first on a line as a directive when the
+  // token after it is one that a directive of theirs begins with; "export"
+  // when "import" or "module" follows it.
+  const lex::Token& n = peek();
+  if (n.has(lex::kSpaceBefore) && n.kind == Kind::kLineEnd) return false;
+  const std::string_view next = text(n);
+  switch (n.kind) {
+    case Kind::kIdentifier:
+      return word != "export" || next == "import" || next == "module";
+    case Kind::kPunctuator:
+      if (word == "export") return false;
+      return next == ":" || (word == "module" && next == ";") || (word == "import" && next == "<");
+    case Kind::kStringLiteral:
+    case Kind::kHeaderName:
+      return word == "import";
+    default:
+      return false;
+  }
 }
 
 TokenKind LayoutTokens::takePunctuator(const lex::Token& t) {
@@ -271,6 +318,7 @@ TokenKind LayoutTokens::takePunctuator(const lex::Token& t) {
     return spelled == "<%" ? TK_OPEN : TK_CLOSE;
   }
   facts_.directiveStart = t.has(lex::kDirectiveStart);
+  facts_.noLineStart = !facts_.directiveStart && beginsDirective(spelled);
   afterOperator = true;
   setView(spelled);
   return TK_OTHER;
@@ -287,6 +335,7 @@ TokenKind LayoutTokens::takeGroup(const lex::Token& opener) {
   long long depth = 1;
   bool directiveLine = opener.has(lex::kInDirective);
   bool keepLineEnd = false;
+  bool lineEndStays = false;                // the line end of this line must stay one
   std::size_t lineRun = std::string::npos;  // the run that held the last line end, while only comments follow
   bool run = false;                         // white space waiting to be written
   bool runHoldsLineEnd = false;
@@ -294,10 +343,11 @@ TokenKind LayoutTokens::takeGroup(const lex::Token& opener) {
   std::uint64_t at = opener.end;
   auto flushRun = [&] {
     if (!run) return;
-    out += keepLineEnd || (runHoldsLineEnd && directiveLine) ? '\n' : ' ';
+    out += keepLineEnd || (runHoldsLineEnd && (directiveLine || lineEndStays)) ? '\n' : ' ';
     if (runHoldsLineEnd) {
       lineRun = out.size() - 1;
       directiveLine = false;
+      lineEndStays = false;
     }
     keepLineEnd = false;
     afterOperator = false;
@@ -306,7 +356,9 @@ TokenKind LayoutTokens::takeGroup(const lex::Token& opener) {
   while (depth > 0) {
     const lex::Token& t = peek();
     if (t.kind == Kind::kEnd) {
+      // The end of input in an open group: its last line keeps its end.
       if (t.has(lex::kSpaceBefore)) run = true;
+      if (runHoldsLineEnd) keepLineEnd = true;
       flushRun();
       break;
     }
@@ -336,7 +388,8 @@ TokenKind LayoutTokens::takeGroup(const lex::Token& opener) {
       // Kept as it stands, to the end of the stretch.
       lex::Token last = k;
       lexer_.keepFrom(k.begin);
-      while (!last.has(lex::kStretchEnd)) {
+      while (!last.has(lex::kStretchEnd) ||
+             (k.has(lex::kRawLookalike) && peek().kind != Kind::kLineEnd && peek().kind != Kind::kEnd)) {
         last = takeLexed();
         if (last.kind == Kind::kPunctuator) {
           const std::string_view p = text(last);
@@ -348,7 +401,7 @@ TokenKind LayoutTokens::takeGroup(const lex::Token& opener) {
       lexer_.keepFrom(lex::Lexer::kNoKeep);
       out += kept;
       at = last.end;
-      if (last.has(lex::kCutByLineEnd)) keepLineEnd = true;
+      if (last.has(lex::kCutByLineEnd) || k.has(lex::kRawLookalike)) keepLineEnd = true;
       if (last.has(lex::kCutByEnd)) {
         facts_.openAtEnd = true;
         break;
@@ -369,7 +422,7 @@ TokenKind LayoutTokens::takeGroup(const lex::Token& opener) {
       continue;
     }
     const std::string_view spelled = text(k);
-    if (k.has(lex::kKeepsLineEnd)) keepLineEnd = true;
+    if (k.has(lex::kKeepsLineEnd)) lineEndStays = true;
     switch (k.kind) {
       case Kind::kBlockComment:
       case Kind::kLineComment:
@@ -420,15 +473,22 @@ TokenKind LayoutTokens::takeStretch(const lex::Token& first, bool) {
   lex::Token last = first;
   lexer_.keepFrom(first.begin);
   while (!last.has(lex::kStretchEnd)) last = takeLexed();
+  // Where a reading read no raw string only because of a blank, the rest of
+  // the line stays too.
+  if (first.has(lex::kRawLookalike)) {
+    while (peek().kind != Kind::kLineEnd && peek().kind != Kind::kEnd) last = takeLexed();
+  }
   const std::string_view kept = lexer_.text(first.begin, last.end);
   lexer_.keepFrom(lex::Lexer::kNoKeep);
   state_.tokenStore.assign(kept);
   setStored();
   atLineStart = false;
-  facts_.openLiteral = last.has(lex::kCutByLineEnd) || last.has(lex::kCutByEnd);
+  facts_.openLiteral = last.has(lex::kCutByLineEnd) || last.has(lex::kCutByEnd) || first.has(lex::kRawLookalike);
   facts_.openAtEnd = last.has(lex::kCutByEnd);
   facts_.number = last.kind == Kind::kNumber;
   const bool wordLike = isWordToken(first) || first.kind == Kind::kCharLiteral || first.kind == Kind::kStringLiteral;
+  facts_.noLineStart = !first.has(lex::kDirectiveStart) && beginsDirective(kept);
+  facts_.keepSpace = first.has(lex::kSpaceBefore) && (kept.starts_with('\\') || kept.starts_with("?\?/"));
   afterOperator = !wordLike;
   return wordLike ? TK_WORD : TK_OTHER;
 }

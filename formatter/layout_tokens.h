@@ -69,6 +69,9 @@ class LayoutTokens {
   TokenKind takeSkippedGroup(const lex::Token& lineEnd);
   TokenKind takeDirectiveText();
   TokenKind takePunctuator(const lex::Token& t);
+  /// After "import", "module" or "export": whether it would open a C++
+  /// module directive if it stood first on a line.
+  bool opensModuleLine(std::string_view word);
   void addBlockComment(const lex::Token& t);
   void setView(std::string_view text) {
     state_.tokenText = text;
@@ -88,6 +91,7 @@ class LayoutTokens {
   std::uint64_t gapAt_ = 0;    // how far the gap before the next token has been taken
   bool gap_ = false;           // white space or a comment since the last token
   bool lineClean_ = true;      // nothing but white space and comments on this logical line
+  bool afterLineEnd_ = false;         // a line end (no continuation) came right before
   bool continuationLineEnd_ = false;  // a continuation's "\" was returned: its line end comes next
   lex::Token rest_;                   // the rest of a number that began with ".", to be taken next
   bool haveRest_ = false;

@@ -437,6 +437,14 @@ void ReadingLexer::readPunctuator(Token& t, Char c) {
     return;
   }
   t.kind = Kind::kPunctuator;
+  // Brackets and the like begin no longer punctuator: nothing after them is
+  // looked at.
+  if (c.c == '(' || c.c == ')' || c.c == '[' || c.c == ']' || c.c == '{' || c.c == '}' || c.c == ';' ||
+      c.c == ',' || c.c == '?' || c.c == '~') {
+    pos_ = c.next;
+    t.end = pos_;
+    return;
+  }
   // Up to four characters ahead, for the longest match.
   int ch[4] = {c.c, -1, -1, -1};
   std::size_t ends[4] = {c.next, 0, 0, 0};
@@ -711,8 +719,11 @@ void Lexer::Runner::take() {
   const std::uint64_t mark = (static_cast<std::uint64_t>(ahead.kind) << 56) ^ (ahead.begin * 0x9E3779B97F4A7C15u) ^ ahead.end;
   digest = digest * 0x100000001B3u ^ mark;
   ++taken;
+  endBeforeLast = lastEnd;
   lastEnd = ahead.end;
+  lastKind = ahead.kind;
   endsCut = ahead.kind == Kind::kLineComment || ahead.has(kCutByLineEnd);
+  rawLookalike = rawLookalike || ahead.has(kRawLookalike);
   beforeAhead = lexer.state();
   ahead = lexer.next();
 }
@@ -748,7 +759,7 @@ bool Lexer::readOne() {
   if (all_ && !replaying) lexer.watch = kWatchAll;
   Token t = lexer.next();
   if (lexer.needsMore()) return false;
-  if (lexer.parted != 0) return readParted(from);
+  if (lexer.parted != 0 && !readAlike(t, lexer, from)) return readParted(from);
   state_ = lexer.state();
   pos_ = base_ + lexer.position();
   t.begin += base_;
@@ -756,14 +767,49 @@ bool Lexer::readOne() {
   if (replaying && stretch_) {
     t.facts |= kStretch;
     if (firstOfStretch_ && t.kind != Kind::kLineEnd) t.begin = stretchBegin_;
+    if (firstOfStretch_ && stretchRaw_) t.facts |= kRawLookalike;
     firstOfStretch_ = false;
-    if (t.end >= replayEnd_) {
+    if (t.end >= stretchEnd_) {
       t.facts |= kStretchEnd;
+      if (stretchEnd_ == replayEnd_) t.end = std::max(t.end, stretchTextEnd_);
       if (stretchCut_) t.facts |= kCutByLineEnd;
+      stretch_ = false;
     }
   }
   token_ = t;
   return true;
+}
+
+bool Lexer::readAlike(const Token& t, const ReadingLexer& canonical, std::size_t from) {
+  // Where a rule looked at what another reading reads otherwise, the token
+  // often comes out the same in all of them all the same: then it is taken
+  // as it is, and the next one is watched again.
+  const std::string_view source = window();
+  for (std::size_t n = 0; n < kReadings; ++n) {
+    ReadingLexer other(source, readingNumber(n), state_, from, !final_);
+    const Token o = other.next();
+    if (other.needsMore()) return false;
+    if (o.kind != t.kind || o.begin != t.begin || o.end != t.end || o.facts != t.facts ||
+        !(other.state() == canonical.state()) || other.position() != canonical.position())
+      return false;
+  }
+  return true;
+}
+
+bool Lexer::meets(const Runner& a, const Runner& b) {
+  // Two readings meet where the next token is the same in both, read in the
+  // same state; what stands before it is white space to each, or tokens of
+  // the stretch. Whether the token is first on its line only matters where
+  // it may open a directive, which its facts tell.
+  if (a.ahead.kind != b.ahead.kind || a.ahead.begin != b.ahead.begin || a.ahead.end != b.ahead.end) return false;
+  constexpr std::uint16_t kLineFacts = kFirstOnLine | kSpaceBefore | kSpliceBefore;
+  if ((a.ahead.facts | kLineFacts) != (b.ahead.facts | kLineFacts)) return false;
+  LexState x = a.beforeAhead;
+  LexState y = b.beforeAhead;
+  const bool lineBlind = a.ahead.kind != Kind::kBlockComment && a.ahead.kind != Kind::kLineComment &&
+                         a.ahead.kind != Kind::kLineEnd && !a.ahead.has(kDirectiveStart);
+  if (lineBlind) x.lineStart = y.lineStart = false;
+  return x == y;
 }
 
 bool Lexer::readParted(std::size_t from) {
@@ -781,29 +827,29 @@ bool Lexer::readParted(std::size_t from) {
     r.taken = 0;
     r.digest = 0;
     r.endsCut = false;
+    r.rawLookalike = false;
   }
   for (;;) {
-    std::size_t furthest = 0;
     bool met = true;
     const Runner& first = runners_[0];
     for (const Runner& r : runners_) {
       if (r.lexer.needsMore()) return false;
-      furthest = std::max(furthest, r.lastEnd);
-      met = met && r.taken > 0 && r.lastEnd == first.lastEnd && r.ahead.begin == first.ahead.begin &&
-            r.beforeAhead == first.beforeAhead;
+      met = met && meets(r, first);
     }
-    if (met) break;
-    // Those behind the furthest end take a token; where all stand at one
-    // end but apart, each takes one.
-    bool allEven = true;
-    for (const Runner& r : runners_) allEven = allEven && r.lastEnd == furthest;
+    // The canonical reading's tokens carry the stretch: it must have one.
+    if (met && runners_[kCanonicalNumber].taken > 0) break;
+    // Those whose next token begins first take it; where all begin the next
+    // one at one place but apart, each takes one.
+    std::size_t nearest = source.size() + 1;
+    bool even = true;
+    for (const Runner& r : runners_) {
+      nearest = std::min<std::size_t>(nearest, r.ahead.begin);
+      even = even && r.ahead.begin == first.ahead.begin;
+    }
     bool taken = false;
     for (Runner& r : runners_) {
-      if (r.taken > 0 && r.lastEnd == source.size() && r.ahead.kind == Kind::kEnd && r.ahead.begin == r.lastEnd &&
-          r.lexer.position() >= source.size() && !r.lexer.needsMore() && r.beforeAhead == r.lexer.state() &&
-          allEven)
-        continue;
-      if (!allEven && r.lastEnd == furthest) continue;
+      if (r.lastKind == Kind::kEnd && r.taken > 0) continue;
+      if (!even && r.ahead.begin != nearest) continue;
       r.take();
       taken = true;
     }
@@ -811,17 +857,36 @@ bool Lexer::readParted(std::size_t from) {
   }
   bool alike = true;
   bool cut = false;
+  bool raw = false;
   for (const Runner& r : runners_) {
     alike = alike && r.taken == runners_[0].taken && r.digest == runners_[0].digest;
     cut = cut || r.endsCut;
+    raw = raw || r.rawLookalike;
   }
+  stretchRaw_ = raw && !alike;
+  // The stretch takes in what stands between the token before and its first
+  // one, blanks aside: a continuation there may be one in some readings only.
   std::size_t begin = from;
   while (begin < source.size() && (source[begin] == ' ' || source[begin] == '\t')) ++begin;
   stretch_ = !alike;
   stretchCut_ = cut;
   firstOfStretch_ = true;
-  stretchBegin_ = base_ + std::min(begin, runners_[0].lastEnd);
-  replayEnd_ = base_ + runners_[0].lastEnd;
+  // It ends where the canonical reading's last token ends, unless that is a
+  // line end: the line end then follows it, and must stay one.
+  // What another reading reads as a token may reach into the canonical
+  // reading's white space before the meeting place: the stretch's text runs
+  // to the furthest end.
+  const Runner& canonical = runners_[kCanonicalNumber];
+  std::size_t furthest = 0;
+  for (const Runner& r : runners_) furthest = std::max(furthest, r.lastEnd);
+  stretchBegin_ = base_ + std::min(begin, canonical.lastEnd);
+  replayEnd_ = base_ + canonical.lastEnd;
+  stretchEnd_ = replayEnd_;
+  stretchTextEnd_ = base_ + furthest;
+  if (canonical.lastKind == Kind::kLineEnd && canonical.taken > 1 && furthest == canonical.lastEnd) {
+    stretchEnd_ = base_ + canonical.endBeforeLast;
+    stretchCut_ = true;
+  }
   // The replay starts where the readings parted, in the state they shared.
   return readOne();
 }

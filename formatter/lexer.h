@@ -41,6 +41,8 @@ constexpr Reading readingNumber(std::size_t n) {
 }
 /// The reading that goes on alone where all agree: C++ as gcc reads it by default.
 inline constexpr Reading kCanonical{true, true, false, true};
+inline constexpr std::size_t kCanonicalNumber = 1 | 2 | 8;
+static_assert(readingNumber(kCanonicalNumber) == kCanonical);
 
 enum class Kind : std::uint8_t {
   kIdentifier,
@@ -250,15 +252,20 @@ class Lexer {
     Token ahead;             // the next token, read but not taken
     LexState beforeAhead;    // the state in which it was read
     std::size_t lastEnd = 0;
+    std::size_t endBeforeLast = 0;
+    Kind lastKind = Kind::kEnd;
     std::size_t taken = 0;
     std::uint64_t digest = 0;  // of the kinds and places of the tokens taken
     bool endsCut = false;      // the last one taken is a "//" comment or a literal its line end cut short
+    bool rawLookalike = false; // one taken spells a raw string's prefix before a literal that is none
     void take();
   };
 
   void fill();
   bool readOne();
   bool readParted(std::size_t from);
+  bool readAlike(const Token& t, const ReadingLexer& canonical, std::size_t from);
+  static bool meets(const Runner& a, const Runner& b);
   void grow();
   std::string_view window() const {
     return {reinterpret_cast<const char*>(window_), static_cast<std::size_t>(limit_ - window_)};
@@ -280,8 +287,11 @@ class Lexer {
   // stretch unless every reading read them alike.
   std::uint64_t replayEnd_ = 0;
   std::uint64_t stretchBegin_ = 0;
+  std::uint64_t stretchEnd_ = 0;
+  std::uint64_t stretchTextEnd_ = 0;
   bool stretch_ = false;
   bool stretchCut_ = false;
+  bool stretchRaw_ = false;
   bool firstOfStretch_ = false;
   std::vector<Runner> runners_;
 };

@@ -87,9 +87,7 @@ void checkAll(const std::vector<Row>& rows) {
 // "%:" is "#" also where a continuation splits it: with a token before it on
 // its line it opens no directive, and no line break may come before it. The
 // layout is that of an unsplit "%:" in the same place.
-// Not mended yet: the layout still lacks the rule for what may begin a
-// line and the one predicate for tokens that may touch.
-TEST(LexerFaults, DISABLED_ASplitDigraphHashStartsNoLine) {
+TEST(LexerFaults, ASplitDigraphHashStartsNoLine) {
   checkAll({
       {.name = "after ;", .input = "int x; %\\\n: define Y 1\n", .exact = "int x;%\\\n:define Y 1\n"},
       {.name = "after {", .input = "f()\n{ %\\\n: x;\n}\n", .exact = "f()\n{%\\\n:x;\n}\n"},
@@ -168,9 +166,7 @@ TEST(LexerFaults, ABlankContinuationInComments) {
 // In the ISO modes (C before C23, C++ before C++17) "??/" is a backslash,
 // "??'" a "^" and "??=" a "#"; in the others they are three characters. Both
 // readings must keep their tokens.
-// Not mended yet: the layout still lacks the rule for what may begin a
-// line and the one predicate for tokens that may touch.
-TEST(LexerFaults, DISABLED_Trigraphs) {
+TEST(LexerFaults, Trigraphs) {
   checkAll({
       {.name = "?\?/ continues a // comment", .input = "struct S { // c ?\?/\nchar pad[9];\nint  b;\n};\n",
        .holds = {"// c ?\?/\nchar pad[9];\n", "int b;\n"}},
@@ -201,9 +197,7 @@ TEST(LexerFaults, DigitSeparatorsThatCBeforeC23DoesNotRead) {
 
 // In C++ "import" and "module" first on a logical line begin directives;
 // the layout may not move them there.
-// Not mended yet: the layout still lacks the rule for what may begin a
-// line and the one predicate for tokens that may touch.
-TEST(LexerFaults, DISABLED_ModuleWordsStartNoLine) {
+TEST(LexerFaults, ModuleWordsStartNoLine) {
   const std::vector<std::string> words = {"import", "module"};
   checkAll({
       {.name = "import after {", .input = "void f() { import x{2}; }\n", .noNewLinesBeginWith = words},
@@ -219,8 +213,7 @@ TEST(LexerFaults, DISABLED_ModuleWordsStartNoLine) {
 // An input whose last line ends gives an output whose last line ends, with
 // nothing written after that line end: also where the formatter ends inside a
 // bracket or at a depth above 0 (braces that macros close).
-// Not mended yet: the layout writes indentation after the last line end.
-TEST(LexerFaults, DISABLED_TheLastLineEnds) {
+TEST(LexerFaults, TheLastLineEnds) {
   checkAll({
       {.name = "depth 2 at the end", .input = "namespace a {\nnamespace b {\nint  x;\n",
        .exact = "namespace a\n{\n\tnamespace b\n\t{\n\t\tint x;\n"},
@@ -251,9 +244,7 @@ TEST(LexerFaults, ABlankContinuationBetweenTokens) {
 // Under -n2 the "{" after a header goes up onto the header's line; the "//"
 // comment there may not take what follows the "{" on its line into itself,
 // and a "#" there may not begin a line.
-// Not mended yet: the layout still lacks the rule for what may begin a
-// line and the one predicate for tokens that may touch.
-TEST(LexerFaults, DISABLED_ALineCommentBeforeAPulledUpBrace) {
+TEST(LexerFaults, ALineCommentBeforeAPulledUpBrace) {
   checkAll({
       {.name = "a # after the {", .input = "if (a) // c\n{ #y\n}\n", .options = kStyle2, .holds = {"// c", "}"},
        .lacks = {"// c #y", "// c  #y"}, .noNewLinesBeginWith = {"#"}},
@@ -265,9 +256,7 @@ TEST(LexerFaults, DISABLED_ALineCommentBeforeAPulledUpBrace) {
 // C++ reads ".*" as one token: the word kept on the line of do or else may
 // not take a "*" from the next line. The layout is that of the word and an
 // unbraced body.
-// Not mended yet: the layout still lacks the rule for what may begin a
-// line and the one predicate for tokens that may touch.
-TEST(LexerFaults, DISABLED_ADotAndAStarFromTwoLines) {
+TEST(LexerFaults, ADotAndAStarFromTwoLines) {
   checkAll({
       {.name = "after do", .input = "do b.\n*p;\nwhile (0);\n", .exact = "do b.\n\t*p;\nwhile (0);\n"},
       {.name = "after else", .input = "if (p) ; else c.\n*p;\n", .exact = "if (p);\nelse c.\n\t*p;\n"},
@@ -288,9 +277,7 @@ TEST(LexerFaults, ASplitDirectiveNameInBrackets) {
 
 // The blank after the name of an object-like macro keeps it object-like, also
 // where a continuation puts the name on a later line of its directive.
-// Not mended yet: the layout still lacks the rule for what may begin a
-// line and the one predicate for tokens that may touch.
-TEST(LexerFaults, DISABLED_ASplitDefineKeepsTheBlankAfterTheName) {
+TEST(LexerFaults, ASplitDefineKeepsTheBlankAfterTheName) {
   checkAll({
       {.name = "the name after the continuation", .input = "#define\\\n X (a) a\nint  y;\n", .holds = {"X (a)", "int y;\n"},
        .lacks = {"X("}},

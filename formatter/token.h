@@ -117,6 +117,13 @@ struct TokenFacts {
   // directive to the name of the one that ends the group, to be written as
   // they stand; the directive line goes on after it.
   bool verbatim = false;
+  // It did not begin its line and must not begin one: a "#" or "%:" that
+  // opens no directive (or "??=", read as one), or in C++ "import",
+  // "module" or "export" where they would open one.
+  bool noLineStart = false;
+  // A stretch kept as it stands that begins with a backslash, after blanks:
+  // one blank stays before it, which some reading may need apart from it.
+  bool keepSpace = false;
 };
 
 /// What the scanner leaves for the engine. A token that the engine hands back
@@ -145,7 +152,7 @@ struct FormatterOptions {
   ScanPath scanPath = fastestScanPath();
   // Not an option of the command line either: the lexer of exact tokens
   // under every reading (true), or the scanner it replaces.
-  bool exactLexer = false;
+  bool exactLexer = true;
 
   bool operator==(const FormatterOptions&) const = default;
 };
