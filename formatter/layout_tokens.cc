@@ -391,6 +391,7 @@ TokenKind LayoutTokens::takeGroup(const lex::Token& opener) {
       while (!last.has(lex::kStretchEnd) ||
              (k.has(lex::kRawLookalike) && peek().kind != Kind::kLineEnd && peek().kind != Kind::kEnd)) {
         last = takeLexed();
+        if (last.has(lex::kKeepsLineEnd)) lineEndStays = true;
         if (last.kind == Kind::kPunctuator) {
           const std::string_view p = text(last);
           if (p == "(" || p == "[" || (digraphs && p == "<:")) ++depth;
@@ -402,6 +403,7 @@ TokenKind LayoutTokens::takeGroup(const lex::Token& opener) {
       out += kept;
       at = last.end;
       if (last.has(lex::kCutByLineEnd) || k.has(lex::kRawLookalike)) keepLineEnd = true;
+      if (k.has(lex::kKeepsLineEnd)) lineEndStays = true;
       if (last.has(lex::kCutByEnd)) {
         facts_.openAtEnd = true;
         break;

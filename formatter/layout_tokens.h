@@ -16,7 +16,9 @@ namespace kivra {
 class LayoutTokens {
  public:
   LayoutTokens(platform::TextInput& input, const FormatterOptions& formatterOptions, TokenState& tokenState)
-      : lexer_(input), options_(formatterOptions), state_(tokenState) {}
+      : lexer_(input), options_(formatterOptions), state_(tokenState) {
+    lexer_.reportWindow(&state_.lexerWindow);
+  }
 
   /// Returns the next token kind; its text is left in state.tokenText, the
   /// facts about it in state.facts, and any comment passed on the way is
@@ -29,6 +31,7 @@ class LayoutTokens {
     }
     const TokenKind kind = take();
     state_.facts = facts_;
+    if (state_.tokenText.size() > state_.longestText) state_.longestText = state_.tokenText.size();
     return kind;
   }
 

@@ -724,6 +724,7 @@ void Lexer::Runner::take() {
   lastKind = ahead.kind;
   endsCut = ahead.kind == Kind::kLineComment || ahead.has(kCutByLineEnd);
   rawLookalike = rawLookalike || ahead.has(kRawLookalike);
+  keepsLineEnd = keepsLineEnd || ahead.has(kKeepsLineEnd);
   beforeAhead = lexer.state();
   ahead = lexer.next();
 }
@@ -738,11 +739,26 @@ void Lexer::grow() {
     limit_ = in_.limit();
     base_ = 0;
   }
-  const auto refill = in_.refillKeeping(window_ + (keep - base_));
+  // A refill may double the input's buffer to hold what is kept.
+  auto reportDoubling = [&](const unsigned char* kept) {
+    if (held_ != nullptr) *held_ = 2 * static_cast<std::size_t>(in_.limit() - kept) + 2;
+  };
+  reportDoubling(window_ + (keep - base_));
+  auto refill = in_.refillKeeping(window_ + (keep - base_));
   window_ = refill.kept;
-  limit_ = in_.limit();
   base_ = keep;
+  // An input that hands over little at a time is read on until the window
+  // has grown by half, so that a long token is read again only a few times.
+  const auto held = static_cast<std::size_t>(in_.limit() - window_);
+  const std::size_t wanted = held + held / 2 + 1;
+  while (refill.more && static_cast<std::size_t>(in_.limit() - window_) < wanted) {
+    reportDoubling(window_);
+    refill = in_.refillKeeping(window_);
+    window_ = refill.kept;
+  }
+  limit_ = in_.limit();
   final_ = !refill.more;
+  if (held_ != nullptr) *held_ = static_cast<std::size_t>(limit_ - window_);
 }
 
 void Lexer::fill() {
@@ -773,6 +789,7 @@ bool Lexer::readOne() {
       t.facts |= kStretchEnd;
       if (stretchEnd_ == replayEnd_) t.end = std::max(t.end, stretchTextEnd_);
       if (stretchCut_) t.facts |= kCutByLineEnd;
+      if (stretchKeeps_) t.facts |= kKeepsLineEnd;
       stretch_ = false;
     }
   }
@@ -828,6 +845,7 @@ bool Lexer::readParted(std::size_t from) {
     r.digest = 0;
     r.endsCut = false;
     r.rawLookalike = false;
+    r.keepsLineEnd = false;
   }
   for (;;) {
     bool met = true;
@@ -858,12 +876,15 @@ bool Lexer::readParted(std::size_t from) {
   bool alike = true;
   bool cut = false;
   bool raw = false;
+  bool keeps = false;
   for (const Runner& r : runners_) {
+    keeps = keeps || r.keepsLineEnd;
     alike = alike && r.taken == runners_[0].taken && r.digest == runners_[0].digest;
     cut = cut || r.endsCut;
     raw = raw || r.rawLookalike;
   }
   stretchRaw_ = raw && !alike;
+  stretchKeeps_ = keeps && !alike;
   // The stretch takes in what stands between the token before and its first
   // one, blanks aside: a continuation there may be one in some readings only.
   std::size_t begin = from;

@@ -241,6 +241,8 @@ class Lexer {
   /// later one); kNoKeep lets it go.
   void keepFrom(std::uint64_t offset) { keep_ = offset; }
   static constexpr std::uint64_t kNoKeep = ~std::uint64_t{0};
+  /// Keeps *held at the size of the window, the bytes of input it holds.
+  void reportWindow(std::size_t* held) { held_ = held; }
   /// Whether the token just returned stands behind more of a stretch.
   const LexState& state() const { return state_; }
 
@@ -258,6 +260,7 @@ class Lexer {
     std::uint64_t digest = 0;  // of the kinds and places of the tokens taken
     bool endsCut = false;      // the last one taken is a "//" comment or a literal its line end cut short
     bool rawLookalike = false; // one taken spells a raw string's prefix before a literal that is none
+    bool keepsLineEnd = false; // one taken is a "<" whose line end must stay
     void take();
   };
 
@@ -292,8 +295,10 @@ class Lexer {
   bool stretch_ = false;
   bool stretchCut_ = false;
   bool stretchRaw_ = false;
+  bool stretchKeeps_ = false;
   bool firstOfStretch_ = false;
   std::vector<Runner> runners_;
+  std::size_t* held_ = nullptr;
 };
 
 /// The lexer's tokens of a text held in memory (tests and the fuzz check).

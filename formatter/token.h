@@ -2,6 +2,7 @@
 // waiting for the next line break, the facts about a token and the options.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <ostream>
@@ -87,13 +88,28 @@ class PendingComments {
   /// the rarer further ones give theirs back, so what stays allocated is
   /// bounded by the longest comment, not by how many came together once.
   void clear() {
+    std::size_t bytes = 0;
+    for (std::size_t i = 0; i < count_; ++i) {
+      bytes += items_[i].commentText.size();
+      longest_ = std::max(longest_, items_[i].commentText.size());
+    }
+    mostBytes_ = std::max(mostBytes_, bytes);
+    most_ = std::max(most_, count_);
     if (items_.size() > 1) items_.resize(1);
     count_ = 0;
   }
+  /// The most that waited at once before a clear, for the fuzz check's bound
+  /// on memory: the longest comment, the most bytes and the most comments.
+  std::size_t longestSoFar() const { return longest_; }
+  std::size_t mostBytesSoFar() const { return mostBytes_; }
+  std::size_t mostSoFar() const { return most_; }
 
  private:
   std::vector<PendingComment> items_;
   std::size_t count_ = 0;
+  std::size_t longest_ = 0;
+  std::size_t mostBytes_ = 0;
+  std::size_t most_ = 0;
 };
 
 /// Where a token stood in the source: the engine needs these to keep apart
@@ -136,6 +152,12 @@ struct TokenState {
   std::string tokenStore;
   PendingComments pendingComments;
   TokenFacts facts;
+  // The bytes of input the lexer holds at once: the token it is reading, the
+  // white space before it and a few bytes after it.
+  std::size_t lexerWindow = 0;
+  // The longest token text so far, for the fuzz check's bound on memory,
+  // which samples the state only when input is read.
+  std::size_t longestText = 0;
 };
 
 /// Set once from the command line before any file is opened.

@@ -111,6 +111,23 @@ class ComparingOutput final : public platform::TextOutput {
 constexpr std::size_t kSlack = 256;
 constexpr std::size_t kGrowth = 3;
 constexpr std::size_t kPerComment = sizeof(PendingComment) + 32;
+constexpr std::size_t kLookAhead = 64;
+
+// The longest run of white space, continuations included, in a source.
+std::size_t longestBlankRun(std::string_view source) {
+  std::size_t longest = 0;
+  std::size_t run = 0;
+  for (std::size_t i = 0; i < source.size(); ++i) {
+    const char c = source[i];
+    if (c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r' || c == '\n' ||
+        (c == '\\' && i + 1 < source.size() && (source[i + 1] == '\n' || source[i + 1] == '\r'))) {
+      longest = std::max(longest, ++run);
+    } else {
+      run = 0;
+    }
+  }
+  return longest;
+}
 
 struct MemorySample final : FormatObserver {
   const TokenState* state = nullptr;
@@ -126,9 +143,21 @@ struct MemorySample final : FormatObserver {
   std::size_t countedComments = 0;
   std::size_t earlierCommentBytes = 0;
 
-  std::size_t allowed() const {
-    return kSlack + kGrowth * (longestToken + longestComment + mostCommentBytes + mostComments * kPerComment);
+  // The lexer reads the input through a window that holds the token being
+  // read with the white space before it and a few bytes after it; the input's
+  // buffer grows by doubling to hold it, its fixed part twice at the peak.
+  // While it reads a token, the window holds what no other count sees yet
+  // (a long comment before it is pending): the samples count the window
+  // then. At the end, what was held overall must bound it all without it.
+  std::size_t longestBlanks = 0;
+  std::size_t longestWindow = 0;
+  std::size_t window(std::size_t held) const {
+    return 2 * (platform::kPushBack + platform::kLineEndSlack) + kGrowth * (held + longestBlanks + kLookAhead);
   }
+  std::size_t allowed(std::size_t held) const {
+    return kSlack + window(held) + kGrowth * (longestToken + longestComment + mostCommentBytes + mostComments * kPerComment);
+  }
+  std::size_t allowed() const { return allowed(std::max(longestToken, longestWindow)); }
 
   // The formatter's own objects exist, and take no heap yet: what it takes
   // from here on is what the bound is about.
@@ -139,12 +168,18 @@ struct MemorySample final : FormatObserver {
   void finished(const TokenState&) override {
     (*this)();
     state = nullptr;
+    const std::size_t used = HeapMeter::peak() - std::min(HeapMeter::peak(), baseline);
+    if (failure.empty() && used > allowed(longestToken))
+      failure = "memory: " + std::to_string(used) + " heap bytes taken in all, while the longest token held " +
+                std::to_string(longestToken) + " bytes and the longest comment " + std::to_string(longestComment) +
+                " bytes (allowed " + std::to_string(allowed(longestToken)) + ")";
   }
 
   void operator()() {
     if (state == nullptr || !failure.empty()) return;
     // A token being built is in tokenStore; tokenText is set once it is whole.
-    longestToken = std::max({longestToken, state->tokenText.size(), state->tokenStore.size()});
+    longestToken = std::max({longestToken, state->tokenText.size(), state->tokenStore.size(), state->longestText});
+    longestWindow = std::max(longestWindow, state->lexerWindow);
     const PendingComments& comments = state->pendingComments;
     if (comments.size() != countedComments) {
       countedComments = comments.size();
@@ -160,8 +195,9 @@ struct MemorySample final : FormatObserver {
       bytes += newest;
       longestComment = std::max(longestComment, newest);
     }
-    mostCommentBytes = std::max(mostCommentBytes, bytes);
-    mostComments = std::max(mostComments, comments.size());
+    mostCommentBytes = std::max({mostCommentBytes, bytes, comments.mostBytesSoFar()});
+    mostComments = std::max({mostComments, comments.size(), comments.mostSoFar()});
+    longestComment = std::max(longestComment, comments.longestSoFar());
     std::size_t used = HeapMeter::peak() - std::min(HeapMeter::peak(), baseline);
     if (used > allowed()) {
       failure = "memory: " + std::to_string(used) + " heap bytes taken while the longest token held " +
@@ -195,6 +231,7 @@ class SampledInput final : public platform::TextInput {
 // Formats with the sample watching the formatter's state.
 std::string formatSampled(std::string_view source, const FormatterOptions& options, std::string_view expected) {
   MemorySample sample;
+  sample.longestBlanks = longestBlankRun(source);
   std::string failure;
   HeapMeter::start();
   {
