@@ -57,7 +57,8 @@ constexpr std::array<std::uint8_t, 257> makeCharClasses() {
     auto& bits = table[static_cast<std::size_t>(c)];
     if (bits & kWordStart) bits |= kJoinable;
   }
-  for (int c : {'+', '-', '&', '|', '<', '>', '#', '/', '*', '%', '^', '=', '!', ':', '.', '\\'})
+  // "?" and what may follow "??" take part in trigraphs.
+  for (int c : {'+', '-', '&', '|', '<', '>', '#', '/', '*', '%', '^', '=', '!', ':', '.', '\\', '?', '(', ')', '\''})
     table[static_cast<std::size_t>(c)] |= kJoinable;
   return table;
 }

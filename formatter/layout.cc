@@ -5,17 +5,13 @@
 #include <optional>
 
 #include "formatter/char_class.h"
+#include "formatter/touching.h"
 #include "platform/conversions.h"
 
 namespace kivra {
 
 using platform::toInt16;
 
-namespace {
-
-constexpr bool isOneOf(int c, std::string_view set) { return c >= 0 && c < 0x80 && set.find(static_cast<char>(c)) != set.npos; }
-
-}  // namespace
 
 std::int16_t formatFile(platform::TextInput& in, platform::TextOutput& out, const FormatterOptions& options,
                         FormatObserver* observer) {
@@ -70,38 +66,8 @@ inline void LayoutEngine::writeIndentUnits(int units) {
   afterExponent = false;
 }
 
-inline bool LayoutEngine::wouldJoin(int next) const {
-  // Most tokens meet at bytes that join nothing: the table lets them pass
-  // before any rule is looked at.
-  return hasClass(lastByte, kJoinable) && hasClass(next, kJoinable) && joinsByRule(next);
-}
-
-bool LayoutEngine::joinsByRule(int next) const {
-  const int last = lastByte;
-  // The bytes a C compiler reads into one name or number ("$" and 0x80..0xFF
-  // taken as some compilers take them) are those that begin a word.
-  if (hasClass(last, kWordStart)) {
-    if (hasClass(next, kWordStart)) return true;
-    // A number takes in a "." that touches it (12_m .v is no 12_m.v), and
-    // an exponent its sign (1e -5 is not 1e-5).
-    if (next == '.') return afterNumber;
-    return afterExponent && (next == '+' || next == '-');
-  }
-  if (last == next && isOneOf(last, "+-&|<>#/.")) return true;  // ++ -- && || << >> ## // and the dots of ...
-  if ((last == '-' && next == '>') || (last == '/' && next == '*') || (last == '*' && next == '/')) return true;
-  // ": ::f()" is no ":::", and "< ::x" no digraph "<:" ("[").
-  if ((last == ':' && next == ':') || (last == '<' && (next == ':' || next == '%')) ||
-      (last == '%' && (next == '>' || next == ':')) || (last == ':' && next == '>'))
-    return true;
-  if (next == '=' && isOneOf(last, "+-*/%&|^<>=!")) return true;
-  // ". *" is no ".*", and ". 5" no number .5.
-  if (last == '.' && (next == '*' || isDigit(next))) return true;
-  // Operators of three bytes: "-> *" is no "->*", "<= >" no "<=>", "%: %:" no "%:%:" ("##").
-  if ((prevByte == '-' && last == '>' && next == '*') || (prevByte == '<' && last == '=' && next == '>') ||
-      (prevByte == '%' && last == ':' && next == '%'))
-    return true;
-  // A backslash before a name would make a universal character name of it.
-  return last == '\\' && (next == 'u' || next == 'U');
+bool LayoutEngine::wouldJoin(int next) const {
+  return kivra::wouldJoin({lastByte, prevByte, afterNumber, afterExponent}, next);
 }
 
 void LayoutEngine::writeText(std::string_view text, Placement placement) {

@@ -207,8 +207,6 @@ class LayoutEngine {
   /// Whether text that begins with the byte next would join the bytes
   /// written last into one C token.
   bool wouldJoin(int next) const;
-  /// wouldJoin for two bytes that both may join.
-  bool joinsByRule(int next) const;
   void writeOneComment(const PendingComment& comment);
   void fillWords(std::string_view text, CommentKind kind);
   /// fillWords for a text whose only separator is the space, with no line
