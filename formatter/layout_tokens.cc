@@ -256,8 +256,8 @@ TokenKind LayoutTokens::takeWord(const lex::Token& first) {
   const std::string_view word = lexer_.text(first.begin, last.end);
   lexer_.keepFrom(lex::Lexer::kNoKeep);
   facts_.number = last.kind == Kind::kNumber;
-  if (!first.has(lex::kDirectiveStart) && (word == "import" || word == "module" || word == "export"))
-    facts_.noLineStart = opensModuleLine(word);
+  if (!first.has(lex::kDirectiveStart) && (word == "import" || word == "module" || word == "export" || word == "__import"))
+    facts_.noLineStart = opensModuleLine(word == "__import" ? "import" : word);
   if (std::string_view keyword = keywordText(word); !keyword.empty()) {
     setView(keyword);
     return TK_KEYWORD;

@@ -564,7 +564,8 @@ void ReadingLexer::noteToken(Token& t) {
   }
   // __has_include's operand is a file name where compilers evaluate it: in
   // code and in #if and #elif lines. It may stand in parentheses.
-  const bool evaluated = s_.line == Line::kCode || s_.line == Line::kCondition || s_.line == Line::kZero;
+  const bool evaluated = s_.line == Line::kCode || s_.line == Line::kConditionStart ||
+                         s_.line == Line::kCondition || s_.line == Line::kZero;
   std::uint8_t step = 0;
   Scratch scratch;
   if (evaluated && t.kind == Kind::kIdentifier && t.size() >= 13) {
@@ -579,11 +580,12 @@ void ReadingLexer::noteToken(Token& t) {
     case Line::kDefine:
       s_.line = Line::kBody;
       break;
-    case Line::kCondition:
-      if (t.kind == Kind::kNumber && logicalText(t, scratch) == "0") s_.line = Line::kZero;
+    case Line::kConditionStart:
+      // "#if 0" alone: the first token, and the line ends after it.
+      s_.line = t.kind == Kind::kNumber && logicalText(t, scratch) == "0" ? Line::kZero : Line::kCondition;
       break;
     case Line::kZero:
-      s_.line = Line::kCondition;
+      s_.line = Line::kConditionStart;
       break;
     case Line::kPragma:
       if (t.kind == Kind::kIdentifier && logicalText(t, scratch) == "message") {
@@ -616,7 +618,7 @@ void ReadingLexer::noteDirectiveName(Token& t) {
     s_.line = Line::kDefine;
   } else if (name == "if" || name == "elif") {
     d = DirectiveName::kIf;
-    s_.line = Line::kCondition;
+    s_.line = Line::kConditionStart;
   } else if (name == "ifdef" || name == "ifndef") {
     d = DirectiveName::kIfdef;
   } else if (name == "else" || name == "elifdef" || name == "elifndef") {
@@ -656,7 +658,9 @@ void ReadingLexer::noteModuleWord(Token& t) {
   s_.afterExport = false;
   if (t.size() < 6) return;
   Scratch scratch;
-  const std::string_view name = logicalText(t, scratch);
+  std::string_view name = logicalText(t, scratch);
+  // gcc also reads its own "__import" so.
+  if (name == "__import") name = "import";
   if (name != "module" && name != "import" && name != "export") return;
   if (name == "export" && afterExport) return;
   watchFor(kWatchCxx);

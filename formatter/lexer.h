@@ -114,6 +114,7 @@ struct LexState {
     kHash,       // after the "#": the name comes next
     kBody,       // the rest of a directive
     kInclude,    // after the name of #include and its kin: a file name may come
+    kConditionStart,  // after the name of #if or #elif: a lone 0 turns the group off
     kCondition,  // in an #if or #elif line: __has_include takes a file name
     kZero,       // "#if 0" or "#elif 0" so far: the line must end now
     kText,       // #error, #warning: the rest is a message

@@ -58,6 +58,7 @@ TEST(ReadingLexer, OneReading) {
        "#:dir if 0 NL:end:skip x:skip 'y:cut:skip NL:skip #:dir:skip else:skip NL:end z NL #:dir endif NL:end"},
       {"nested if 0", "#if 0\n#if 1\n#endif\n#endif\nx",
        "#:dir if 0 NL:end:skip #:dir:skip if:skip 1:skip NL:end:skip #:dir:skip endif:skip NL:end:skip #:dir:skip endif:skip NL:end x"},
+      {"only a lone 0 turns a group off", "#if X==0\nx\n#endif\n", "#:dir if X == 0 NL:end x NL #:dir endif NL:end"},
       {"module line", "module;\nimport x;\nint import;", "module:dir ; NL:end import:dir x ; NL:end int import ;"},
       {"digraph directive", "%:define X\n", "%::dir define X NL:end"},
   };
