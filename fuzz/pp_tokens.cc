@@ -29,6 +29,31 @@ bool isDelimiterChar(unsigned char c) {
                                           std::string_view::npos;
 }
 
+// The character a trigraph "??" + c stands for, or 0.
+char trigraphValue(char c) {
+  switch (c) {
+    case '=': return '#';
+    case '(': return '[';
+    case '/': return '\\';
+    case ')': return ']';
+    case '\'': return '^';
+    case '<': return '{';
+    case '!': return '|';
+    case '>': return '}';
+    case '-': return '~';
+    default: return 0;
+  }
+}
+
+// C++ spells these operators as words; they are punctuators, not names, so
+// none of them lets a module line open a directive.
+bool isAlternativeToken(std::string_view word) {
+  for (std::string_view alternative :
+       {"and", "and_eq", "bitand", "bitor", "compl", "not", "not_eq", "or", "or_eq", "xor", "xor_eq"})
+    if (word == alternative) return true;
+  return false;
+}
+
 struct Punctuator {
   std::string_view text;
   bool cxxOnly;
@@ -54,7 +79,7 @@ bool isPrefixOf(std::string_view prefix, std::string_view text, std::size_t at) 
 
 class Reader {
  public:
-  Reader(std::string_view source, Dialect readAs) : dialect(readAs) {
+  Reader(std::string_view source, const Reading& readAs, ReadingChoices& met) : reading(readAs), choices(met) {
     // A DOS text file as the formatter reads it. The loops work on plain
     // pointers, and nothing is kept per character beyond the two copies:
     // formatted outputs of deep nesting run to megabytes, and the tests read
@@ -65,20 +90,7 @@ class Reader {
     for (const char* in = source.data(); in != source.data() + source.size(); ++in)
       if (*in != '\r') *out++ = *in;
     dos.resize(static_cast<std::size_t>(out - dos.data()));
-    // Backslash-newlines go, in one pass over the physical text. Raw strings
-    // undo that, so where each one stood is kept.
-    text.resize(dos.size());
-    const char* physical = dos.data();
-    char* logical = text.data();
-    for (std::size_t i = 0; i < dos.size(); ++i) {
-      if (physical[i] == '\\' && i + 1 < dos.size() && physical[i + 1] == '\n') {
-        splices.push_back(static_cast<std::size_t>(logical - text.data()));
-        ++i;
-        continue;
-      }
-      *logical++ = physical[i];
-    }
-    text.resize(static_cast<std::size_t>(logical - text.data()));
+    replaceTrigraphsAndRemoveSplices();
   }
 
   std::vector<PpToken> run() {
@@ -115,29 +127,87 @@ class Reader {
 
  private:
   unsigned char byte(std::size_t i) const { return i < text.size() ? static_cast<unsigned char>(text[i]) : 0; }
-  bool cxx() const { return dialect == Dialect::kCxx; }
+  bool cxx() const { return reading.dialect == Dialect::kCxx; }
 
-  // Where text[i] stands in the physical text: after every splice removed
-  // before it (a splice at i stood right before it).
-  std::size_t physicalOf(std::size_t i) const {
-    auto before = std::upper_bound(splices.begin(), splices.end(), i) - splices.begin();
-    return i + 2 * static_cast<std::size_t>(before);
-  }
-
-  // The place in text of the character at dos[p], which is no part of a
-  // splice: the k-th splice (from 0) stood at splices[k] + 2k in dos.
-  std::size_t logicalOf(std::size_t p) const {
-    std::size_t low = 0;
-    std::size_t high = splices.size();
-    while (low < high) {
-      std::size_t middle = low + (high - low) / 2;
-      if (splices[middle] + 2 * middle < p) {
-        low = middle + 1;
-      } else {
-        high = middle;
+  // Translation phases one and two, in one pass over the physical text:
+  // trigraphs replaced (where the reading takes them), then continuations
+  // removed, a "??/" among their backslashes. Raw strings undo both, so where
+  // the logical text moves against the physical text is kept.
+  void replaceTrigraphsAndRemoveSplices() {
+    const std::size_t size = dos.size();
+    const char* physical = dos.data();
+    text.resize(size);
+    char* logical = text.data();
+    std::size_t removed = 0;
+    for (std::size_t p = 0; p < size;) {
+      char c = physical[p];
+      std::size_t length = 1;
+      if (c == '?' && p + 2 < size && physical[p + 1] == '?') {
+        if (char value = trigraphValue(physical[p + 2])) {
+          choices.trigraphs = true;
+          if (reading.trigraphs) {
+            c = value;
+            length = 3;
+          } else if (value == '\\') {
+            spliceEnd(p + 3);  // only to note blanks before a line end there
+          }
+        }
+      }
+      if (c == '\\') {
+        if (std::size_t end = spliceEnd(p + length)) {
+          removed += end - p;
+          p = end;
+          shiftFrom(static_cast<std::size_t>(logical - text.data()), removed);
+          continue;
+        }
+      }
+      *logical++ = c;
+      p += length;
+      if (length > 1) {
+        removed += length - 1;
+        shiftFrom(static_cast<std::size_t>(logical - text.data()), removed);
       }
     }
-    return p - 2 * low;
+    text.resize(static_cast<std::size_t>(logical - text.data()));
+  }
+
+  // Where a continuation whose backslash ends before dos[from] ends: past its
+  // line end, or 0 where there is none.
+  std::size_t spliceEnd(std::size_t from) {
+    std::size_t end = from;
+    while (end < dos.size() && isBlank(static_cast<unsigned char>(dos[end]))) ++end;
+    if (end >= dos.size() || dos[end] != '\n') return 0;
+    if (end > from) {
+      choices.blankSplices = true;
+      if (!reading.blankSplices) return 0;
+    }
+    return end + 1;
+  }
+
+  // From text[from] on, each character stands `removed` bytes further on in
+  // the physical text.
+  void shiftFrom(std::size_t from, std::size_t removed) {
+    if (!shifts.empty() && shifts.back().from == from) {
+      shifts.back().removed = removed;
+    } else {
+      shifts.push_back({from, removed});
+    }
+  }
+
+  // Where text[i] stands in the physical text.
+  std::size_t physicalOf(std::size_t i) const {
+    auto after = std::upper_bound(shifts.begin(), shifts.end(), i,
+                                  [](std::size_t at, const Shift& shift) { return at < shift.from; });
+    return i + (after == shifts.begin() ? 0 : std::prev(after)->removed);
+  }
+
+  // The place in text of the character that begins at dos[p], which is no
+  // part of a continuation and no later byte of a trigraph.
+  std::size_t logicalOf(std::size_t p) const {
+    auto after = std::upper_bound(shifts.begin(), shifts.end(), p, [](std::size_t at, const Shift& shift) {
+      return at < shift.from + shift.removed;
+    });
+    return p - (after == shifts.begin() ? 0 : std::prev(after)->removed);
   }
 
   // Where the line that holds from ends. Many raw strings or header names
@@ -232,6 +302,8 @@ class Reader {
         afterExponentLetter = false;
         ++pos;
       } else if (c == '\'' && pos + 1 < text.size() && isSeparatedDigitOrLetter(byte(pos + 1))) {
+        choices.digitSeparators = true;
+        if (!reading.digitSeparators) break;
         afterExponentLetter = false;
         ++pos;
       } else {
@@ -259,7 +331,9 @@ class Reader {
   }
 
   void readLiteral(std::size_t start) {
-    if (!skipQuoted(true)) {
+    // Where gcc looks for a header name after "import", it reads any literal
+    // without escapes, and keeps that reading when no directive follows.
+    if (!skipQuoted(moduleStep != ModuleStep::kAfterImport)) {
       emit(PpKind::kUnterminated, text.substr(start, pos - start));
       return;
     }
@@ -273,8 +347,8 @@ class Reader {
     if (cxx() && nondigitLength(pos) > 0) pos = identifierEnd(pos);
   }
 
-  // A raw string undoes the removal of backslash-newlines between its
-  // quotes, so it is read from the physical text. In a directive it cannot
+  // A raw string undoes translation phases one and two between its quotes,
+  // so it is read from the physical text. In a directive it cannot
   // run past the directive's line end.
   void readRawString(std::size_t start) {
     std::size_t quote = pos;
@@ -309,27 +383,36 @@ class Reader {
     emit(PpKind::kLiteral, literal + text.substr(suffixStart, pos - suffixStart));
   }
 
-  // After "#include" and its kin, and as the operand of __has_include,
-  // "<...>" on one line is a file name in which "//" and "/*" are no
-  // comments, and "\" in "..." escapes nothing.
-  bool headerNameMayFollow() const { return expectHeaderName || hasIncludeStep > 0; }
+  // After "#include" and its kin, as the operand of __has_include and after
+  // the "import" that may open a module line, "<...>" on one line is a file
+  // name in which "//" and "/*" are no comments, and "\" in "..." escapes
+  // nothing.
+  bool headerNameMayFollow() const {
+    return expectHeaderName || hasIncludeStep > 0 || moduleStep == ModuleStep::kAfterImport;
+  }
 
+  // gcc reads a suffix after a header name as after a literal (in C++), and
+  // "<" without ">" on its line as the start of any punctuator ("<<", "<=").
   void readHeaderName() {
     std::size_t start = pos;
     if (text[pos] == '<') {
       std::size_t close = std::string_view(text).substr(0, lineEnd(pos)).find('>', pos + 1);
       if (close == std::string_view::npos) {
-        // No file name: gcc reads the "<" alone and goes on after it.
-        ++pos;
-        emit(PpKind::kPunctuator, "<");
+        readPunctuator();
         return;
       }
       pos = close + 1;
+      readSuffix();
       emit(PpKind::kHeaderName, text.substr(start, pos - start));
       return;
     }
-    bool closed = skipQuoted(false);
-    emit(closed ? PpKind::kHeaderName : PpKind::kUnterminated, text.substr(start, pos - start));
+    if (!skipQuoted(false)) {
+      emit(PpKind::kUnterminated, text.substr(start, pos - start));
+      return;
+    }
+    std::size_t close = pos;
+    readSuffix();
+    emit(pos == close ? PpKind::kHeaderName : PpKind::kLiteral, text.substr(start, pos - start));
   }
 
   void readPunctuator() {
@@ -380,12 +463,17 @@ class Reader {
   // Every token passes here: this is where directive lines are recognised
   // and what the directive's name asks of the next token is noted.
   void emit(PpKind kind, std::string tokenText) {
+    if (moduleStep != ModuleStep::kNone) {
+      followModuleWord(kind, tokenText);
+    } else if (atLineStart && kind == PpKind::kIdentifier && cxx()) {
+      startModuleLine(tokenText);
+    }
     bool wasHasIncludeName = false;
     if (kind == PpKind::kPunctuator && atLineStart && (tokenText == "#" || tokenText == "%:")) {
       kind = PpKind::kDirectiveStart;
       inDirective = true;
       directiveTokens = 0;
-    } else if (inDirective && kind != PpKind::kDirectiveEnd) {
+    } else if (inDirective && !moduleLine && kind != PpKind::kDirectiveEnd) {
       ++directiveTokens;
       bool named = directiveTokens == 1 && kind == PpKind::kIdentifier;
       expectHeaderName = named && (tokenText == "include" || tokenText == "include_next" || tokenText == "import");
@@ -393,9 +481,10 @@ class Reader {
       if (named && (tokenText == "if" || tokenText == "elif")) conditionLine = true;
     }
     // gcc reads the operand of __has_include as a file name where it
-    // evaluates it: in #if and #elif, and in text, where it is an error but
-    // still read so; a macro body is not evaluated where it stands.
-    if ((conditionLine || !inDirective) && kind == PpKind::kIdentifier &&
+    // evaluates it: in #if and #elif, and in text (a module line is text to
+    // the preprocessor), where it is an error but still read so; a macro body
+    // is not evaluated where it stands.
+    if ((conditionLine || !inDirective || moduleLine) && kind == PpKind::kIdentifier &&
         (tokenText == "__has_include" || tokenText == "__has_include_next")) {
       wasHasIncludeName = true;
     }
@@ -411,21 +500,77 @@ class Reader {
     tokens.push_back({kind, std::move(tokenText)});
   }
 
+  // The first token of a logical line in C++: a word that may open a module
+  // line. gcc -fmodules-ts takes its own "__import" as "import".
+  void startModuleLine(const std::string& word) {
+    bool isImport = word == "import" || word == "__import";
+    if (!isImport && word != "module" && word != "export") return;
+    choices.moduleDirectives = true;
+    if (!reading.moduleDirectives) return;
+    moduleLineStart = tokens.size();
+    moduleStep = isImport ? ModuleStep::kAfterImport : word == "module" ? ModuleStep::kAfterModule
+                                                                         : ModuleStep::kAfterExport;
+  }
+
+  // The token after such a word on its logical line decides: the line is a
+  // directive (of which the word is the first token) or text.
+  void followModuleWord(PpKind kind, const std::string& tokenText) {
+    const ModuleStep step = moduleStep;
+    moduleStep = ModuleStep::kNone;
+    const bool name = kind == PpKind::kIdentifier && !isAlternativeToken(tokenText);
+    bool opens = false;
+    switch (step) {
+      case ModuleStep::kAfterExport:
+        if (kind == PpKind::kIdentifier && (tokenText == "import" || tokenText == "__import")) {
+          moduleStep = ModuleStep::kAfterImport;
+        } else if (kind == PpKind::kIdentifier && tokenText == "module") {
+          moduleStep = ModuleStep::kAfterModule;
+        }
+        return;
+      case ModuleStep::kAfterImport:
+        opens = name || kind == PpKind::kHeaderName ||
+                (kind == PpKind::kPunctuator && (tokenText == "<" || tokenText == ":"));
+        break;
+      case ModuleStep::kAfterModule:
+        opens = name || (kind == PpKind::kPunctuator && (tokenText == ":" || tokenText == ";"));
+        break;
+      case ModuleStep::kNone:
+        break;
+    }
+    if (!opens) return;
+    tokens.insert(tokens.begin() + static_cast<std::ptrdiff_t>(moduleLineStart), {PpKind::kDirectiveStart, ""});
+    inDirective = true;
+    moduleLine = true;
+  }
+
   void endLine() {
     // The directive's end token ends a wait for __has_include's operand; in
     // text, the operand may stand on a later line.
     if (inDirective) emit(PpKind::kDirectiveEnd, "");
     inDirective = false;
+    moduleLine = false;
+    moduleStep = ModuleStep::kNone;
     expectHeaderName = false;
     expectMacroName = false;
     conditionLine = false;
     atLineStart = true;
   }
 
-  Dialect dialect;
-  std::string dos;                  // the bytes as a DOS text file delivers them
-  std::string text;                  // the same with backslash-newlines removed
-  std::vector<std::size_t> splices;  // where in text each removed one stood, in order
+  // Where a module line is between its first word and the token that decides.
+  enum class ModuleStep : std::uint8_t { kNone, kAfterExport, kAfterImport, kAfterModule };
+
+  // From text[from] on (up to the next shift), each character stands removed
+  // bytes further on in dos.
+  struct Shift {
+    std::size_t from;
+    std::size_t removed;
+  };
+
+  const Reading& reading;
+  ReadingChoices& choices;
+  std::string dos;            // the bytes as a DOS text file delivers them
+  std::string text;           // the same after translation phases one and two
+  std::vector<Shift> shifts;  // where text moves against dos, in order
   std::size_t pos = 0;
   std::vector<PpToken> tokens;
   std::size_t lineSearchedFrom = 1;  // no line end in [lineSearchedFrom, lineFound)
@@ -438,6 +583,9 @@ class Reader {
   bool expectMacroName = false;     // ... was define
   bool conditionLine = false;       // ... was if or elif
   int hasIncludeStep = 0;           // 1 after __has_include, 2 after its "("
+  ModuleStep moduleStep = ModuleStep::kNone;
+  std::size_t moduleLineStart = 0;  // the index in tokens of a module line's first word
+  bool moduleLine = false;          // the directive line is a module line: it has no name
 };
 
 std::string visibleBytes(std::string_view text) {
@@ -458,7 +606,26 @@ std::string visibleBytes(std::string_view text) {
 
 }  // namespace
 
-std::vector<PpToken> readPpTokens(std::string_view source, Dialect dialect) { return Reader(source, dialect).run(); }
+std::vector<PpToken> readPpTokens(std::string_view source, const Reading& reading, ReadingChoices* choices) {
+  ReadingChoices met;
+  std::vector<PpToken> tokens = Reader(source, reading, choices != nullptr ? *choices : met).run();
+  return tokens;
+}
+
+std::string describeReading(const Reading& reading) {
+  std::string shown = reading.dialect == Dialect::kC ? "C" : "C++";
+  std::string choices;
+  auto add = [&](bool departs, const char* name) {
+    if (!departs) return;
+    choices += choices.empty() ? " (" : ", ";
+    choices += name;
+  };
+  add(!reading.blankSplices, "no blank splices");
+  add(reading.trigraphs, "trigraphs");
+  add(!reading.digitSeparators, "no digit separators");
+  add(reading.moduleDirectives, "module directives");
+  return choices.empty() ? shown : shown + choices + ")";
+}
 
 std::string describePpToken(const PpToken& token) {
   std::string shown = visibleBytes(token.text);
