@@ -360,13 +360,15 @@ std::string compareTokens(std::string_view source, std::string_view output) {
   // Most texts give occasion to few of the choices, and each reading that
   // departs only in the others is one already compared.
   std::vector<ComparedReading> compared;
+  PpSource sourceText(source);
+  PpSource outputText(output);
   for (const Reading& reading : readings) {
     if (std::any_of(compared.begin(), compared.end(),
                     [&](const ComparedReading& c) { return c.coversTheSameTokens(reading); }))
       continue;
     ReadingChoices met;
-    std::vector<PpToken> before = readPpTokens(source, reading, &met);
-    std::vector<PpToken> after = readPpTokens(output, reading, &met);
+    std::vector<PpToken> before = readPpTokens(sourceText, reading, &met);
+    std::vector<PpToken> after = readPpTokens(outputText, reading, &met);
     compared.push_back({reading, met});
     if (reading.dialect == Dialect::kCxx) {
       const std::size_t cut = rawStringAfterASuffix(before);

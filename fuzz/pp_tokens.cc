@@ -1,7 +1,10 @@
 #include "fuzz/pp_tokens.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <deque>
+#include <memory>
 
 namespace kivra::fuzz {
 
@@ -73,24 +76,128 @@ constexpr Punctuator kPunctuators[] = {
     {"=", false},    {"<", false},  {">", false},  {",", false},
 };
 
-bool isPrefixOf(std::string_view prefix, std::string_view text, std::size_t at) {
-  return text.size() - at >= prefix.size() && text.compare(at, prefix.size(), prefix) == 0;
+// The punctuators that begin with each byte, longest first.
+const std::array<std::vector<Punctuator>, 256>& punctuatorsByFirstByte() {
+  static const std::array<std::vector<Punctuator>, 256> table = [] {
+    std::array<std::vector<Punctuator>, 256> byFirst;
+    for (const Punctuator& p : kPunctuators) byFirst[static_cast<unsigned char>(p.text[0])].push_back(p);
+    return byFirst;
+  }();
+  return table;
 }
+
+bool isPrefixOf(std::string_view prefix, std::string_view text, std::size_t at) {
+  return text.size() - at >= prefix.size() && std::memcmp(text.data() + at, prefix.data(), prefix.size()) == 0;
+}
+
+// Translation phases one and two of a DOS text under one choice of trigraphs
+// and blank splices, in one pass over the physical text: trigraphs replaced
+// (where the reading takes them), then continuations removed, a "??/" among
+// their backslashes. Raw strings undo both, so where the logical text moves
+// against the physical text is kept. The loop copies runs of plain bytes
+// whole, and nothing is kept per character beyond the copy: formatted outputs
+// of deep nesting run to megabytes, the tests read them in unoptimised builds
+// too, and the token check reads each text under many readings.
+class Translator {
+ public:
+  Translator(const std::string& physical, bool replaceTrigraphs, bool spliceAfterBlanks,
+             PpSource::Translated& result)
+      : dos(physical), trigraphs(replaceTrigraphs), blankSplices(spliceAfterBlanks), out(result) {}
+
+  void run() {
+    const std::size_t size = dos.size();
+    const char* physical = dos.data();
+    out.text.resize(size);
+    char* logical = out.text.data();
+    std::size_t removed = 0;
+    // Only a backslash or a "?" may start anything that these phases change.
+    const std::string_view all(dos);
+    std::size_t nextBackslash = 0;
+    std::size_t nextQuestionMark = 0;
+    for (std::size_t p = 0; p < size;) {
+      if (nextBackslash < p) nextBackslash = std::min(all.find('\\', p), size);
+      if (nextQuestionMark < p) nextQuestionMark = std::min(all.find('?', p), size);
+      if (std::size_t plain = std::min(nextBackslash, nextQuestionMark); plain > p) {
+        std::memcpy(logical, physical + p, plain - p);
+        logical += plain - p;
+        p = plain;
+        continue;
+      }
+      char c = physical[p];
+      std::size_t length = 1;
+      if (c == '?' && p + 2 < size && physical[p + 1] == '?') {
+        if (char value = trigraphValue(physical[p + 2])) {
+          out.met.trigraphs = true;
+          if (trigraphs) {
+            c = value;
+            length = 3;
+          } else if (value == '\\') {
+            spliceEnd(p + 3);  // only to note blanks before a line end there
+          }
+        }
+      }
+      if (c == '\\') {
+        if (std::size_t end = spliceEnd(p + length)) {
+          removed += end - p;
+          p = end;
+          shiftFrom(static_cast<std::size_t>(logical - out.text.data()), removed);
+          continue;
+        }
+      }
+      *logical++ = c;
+      p += length;
+      if (length > 1) {
+        removed += length - 1;
+        shiftFrom(static_cast<std::size_t>(logical - out.text.data()), removed);
+      }
+    }
+    out.text.resize(static_cast<std::size_t>(logical - out.text.data()));
+  }
+
+ private:
+  // Where a continuation whose backslash ends before dos[from] ends: past its
+  // line end, or 0 where there is none.
+  std::size_t spliceEnd(std::size_t from) {
+    std::size_t end = from;
+    while (end < dos.size() && isBlank(static_cast<unsigned char>(dos[end]))) ++end;
+    if (end >= dos.size() || dos[end] != '\n') return 0;
+    if (end > from) {
+      out.met.blankSplices = true;
+      if (!blankSplices) return 0;
+    }
+    return end + 1;
+  }
+
+  // From text[from] on, each character stands `removed` bytes further on in
+  // the physical text.
+  void shiftFrom(std::size_t from, std::size_t removed) {
+    auto& shifts = out.shifts;
+    if (!shifts.empty() && shifts.back().from == from) {
+      shifts.back().removed = removed;
+    } else {
+      shifts.push_back({from, removed});
+    }
+  }
+
+  const std::string& dos;
+  bool trigraphs;
+  bool blankSplices;
+  PpSource::Translated& out;
+};
 
 class Reader {
  public:
-  Reader(std::string_view source, const Reading& readAs, ReadingChoices& met) : reading(readAs), choices(met) {
-    // A DOS text file as the formatter reads it. The loops work on plain
-    // pointers, and nothing is kept per character beyond the two copies:
-    // formatted outputs of deep nesting run to megabytes, and the tests read
-    // them in unoptimised builds too.
-    source = source.substr(0, source.find(kCtrlZ));
-    dos.resize(source.size());
-    char* out = dos.data();
-    for (const char* in = source.data(); in != source.data() + source.size(); ++in)
-      if (*in != '\r') *out++ = *in;
-    dos.resize(static_cast<std::size_t>(out - dos.data()));
-    replaceTrigraphsAndRemoveSplices();
+  Reader(const std::string& physical, const PpSource::Translated& translated, std::deque<std::string>& texts,
+         const Reading& readAs, ReadingChoices& met, std::size_t expectedTokens)
+      : reading(readAs),
+        choices(met),
+        dos(physical),
+        text(translated.text),
+        shifts(translated.shifts),
+        owned(texts) {
+    tokens.reserve(expectedTokens);
+    choices.trigraphs |= translated.met.trigraphs;
+    choices.blankSplices |= translated.met.blankSplices;
   }
 
   std::vector<PpToken> run() {
@@ -126,73 +233,12 @@ class Reader {
   }
 
  private:
+  using Shift = PpSource::Translated::Shift;
+
+  // text[from, from + length), which the callers keep within text.
+  std::string_view logical(std::size_t from, std::size_t length) const { return {text.data() + from, length}; }
   unsigned char byte(std::size_t i) const { return i < text.size() ? static_cast<unsigned char>(text[i]) : 0; }
   bool cxx() const { return reading.dialect == Dialect::kCxx; }
-
-  // Translation phases one and two, in one pass over the physical text:
-  // trigraphs replaced (where the reading takes them), then continuations
-  // removed, a "??/" among their backslashes. Raw strings undo both, so where
-  // the logical text moves against the physical text is kept.
-  void replaceTrigraphsAndRemoveSplices() {
-    const std::size_t size = dos.size();
-    const char* physical = dos.data();
-    text.resize(size);
-    char* logical = text.data();
-    std::size_t removed = 0;
-    for (std::size_t p = 0; p < size;) {
-      char c = physical[p];
-      std::size_t length = 1;
-      if (c == '?' && p + 2 < size && physical[p + 1] == '?') {
-        if (char value = trigraphValue(physical[p + 2])) {
-          choices.trigraphs = true;
-          if (reading.trigraphs) {
-            c = value;
-            length = 3;
-          } else if (value == '\\') {
-            spliceEnd(p + 3);  // only to note blanks before a line end there
-          }
-        }
-      }
-      if (c == '\\') {
-        if (std::size_t end = spliceEnd(p + length)) {
-          removed += end - p;
-          p = end;
-          shiftFrom(static_cast<std::size_t>(logical - text.data()), removed);
-          continue;
-        }
-      }
-      *logical++ = c;
-      p += length;
-      if (length > 1) {
-        removed += length - 1;
-        shiftFrom(static_cast<std::size_t>(logical - text.data()), removed);
-      }
-    }
-    text.resize(static_cast<std::size_t>(logical - text.data()));
-  }
-
-  // Where a continuation whose backslash ends before dos[from] ends: past its
-  // line end, or 0 where there is none.
-  std::size_t spliceEnd(std::size_t from) {
-    std::size_t end = from;
-    while (end < dos.size() && isBlank(static_cast<unsigned char>(dos[end]))) ++end;
-    if (end >= dos.size() || dos[end] != '\n') return 0;
-    if (end > from) {
-      choices.blankSplices = true;
-      if (!reading.blankSplices) return 0;
-    }
-    return end + 1;
-  }
-
-  // From text[from] on, each character stands `removed` bytes further on in
-  // the physical text.
-  void shiftFrom(std::size_t from, std::size_t removed) {
-    if (!shifts.empty() && shifts.back().from == from) {
-      shifts.back().removed = removed;
-    } else {
-      shifts.push_back({from, removed});
-    }
-  }
 
   // Where text[i] stands in the physical text.
   std::size_t physicalOf(std::size_t i) const {
@@ -310,7 +356,7 @@ class Reader {
         break;
       }
     }
-    emit(PpKind::kNumber, text.substr(start, pos - start));
+    emit(PpKind::kNumber, logical(start, pos - start));
   }
 
   // From the quote at pos: to the closing quote, or cut off by the line end
@@ -334,11 +380,11 @@ class Reader {
     // Where gcc looks for a header name after "import", it reads any literal
     // without escapes, and keeps that reading when no directive follows.
     if (!skipQuoted(moduleStep != ModuleStep::kAfterImport)) {
-      emit(PpKind::kUnterminated, text.substr(start, pos - start));
+      emit(PpKind::kUnterminated, logical(start, pos - start));
       return;
     }
     readSuffix();
-    emit(PpKind::kLiteral, text.substr(start, pos - start));
+    emit(PpKind::kLiteral, logical(start, pos - start));
   }
 
   // C++ reads a word that touches a literal as part of it (a user-defined
@@ -369,18 +415,18 @@ class Reader {
     }
     std::string closing = ")" + delimiter + "\"";
     std::size_t found = std::string_view(dos).substr(0, limit).find(closing, d + 1);
-    std::string prefix = text.substr(start, quote - start);
+    const std::string_view prefix = logical(start, quote - start);
     if (found == std::string_view::npos) {
-      emit(PpKind::kUnterminated, prefix + dos.substr(physicalQuote, limit - physicalQuote));
+      emitOwned(PpKind::kUnterminated, std::string(prefix) + dos.substr(physicalQuote, limit - physicalQuote));
       pos = logicalLimit;
       return;
     }
     std::size_t end = found + closing.size();
-    std::string literal = prefix + dos.substr(physicalQuote, end - physicalQuote);
+    std::string literal = std::string(prefix) + dos.substr(physicalQuote, end - physicalQuote);
     pos = logicalOf(end - 1) + 1;
     std::size_t suffixStart = pos;
     readSuffix();
-    emit(PpKind::kLiteral, literal + text.substr(suffixStart, pos - suffixStart));
+    emitOwned(PpKind::kLiteral, literal + std::string(logical(suffixStart, pos - suffixStart)));
   }
 
   // After "#include" and its kin, as the operand of __has_include and after
@@ -403,16 +449,16 @@ class Reader {
       }
       pos = close + 1;
       readSuffix();
-      emit(PpKind::kHeaderName, text.substr(start, pos - start));
+      emit(PpKind::kHeaderName, logical(start, pos - start));
       return;
     }
     if (!skipQuoted(false)) {
-      emit(PpKind::kUnterminated, text.substr(start, pos - start));
+      emit(PpKind::kUnterminated, logical(start, pos - start));
       return;
     }
     std::size_t close = pos;
     readSuffix();
-    emit(pos == close ? PpKind::kHeaderName : PpKind::kLiteral, text.substr(start, pos - start));
+    emit(pos == close ? PpKind::kHeaderName : PpKind::kLiteral, logical(start, pos - start));
   }
 
   void readPunctuator() {
@@ -427,22 +473,22 @@ class Reader {
     // Brackets, braces and the like start no longer punctuator.
     if (std::strchr("{}[]();?~,", text[pos]) != nullptr && text[pos] != '\0') {
       ++pos;
-      emit(PpKind::kPunctuator, text.substr(start, 1));
+      emit(PpKind::kPunctuator, logical(start, 1));
       return;
     }
-    for (const Punctuator& p : kPunctuators) {
-      if (p.text[0] == text[pos] && (!p.cxxOnly || cxx()) && isPrefixOf(p.text, text, pos)) {
+    for (const Punctuator& p : punctuatorsByFirstByte()[byte(pos)]) {
+      if ((!p.cxxOnly || cxx()) && isPrefixOf(p.text, text, pos)) {
         pos += p.text.size();
-        emit(PpKind::kPunctuator, std::string(p.text));
+        emit(PpKind::kPunctuator, p.text);
         return;
       }
     }
     ++pos;
-    emit(PpKind::kOther, text.substr(start, 1));
+    emit(PpKind::kOther, logical(start, 1));
   }
 
   void emitIdentifier(std::size_t start) {
-    std::string word = text.substr(start, pos - start);
+    const std::string_view word = logical(start, pos - start);
     if (expectMacroName) {
       // Whether the name is followed directly by "(" decides the kind of
       // macro; C99 wants white space between an object-like name and its body.
@@ -454,15 +500,19 @@ class Reader {
                  isPrefixOf("//", text, pos)) {
         kind = PpKind::kObjectMacroName;
       }
-      emit(kind, std::move(word));
+      emit(kind, word);
       return;
     }
-    emit(PpKind::kIdentifier, std::move(word));
+    emit(PpKind::kIdentifier, word);
   }
 
   // Every token passes here: this is where directive lines are recognised
   // and what the directive's name asks of the next token is noted.
-  void emit(PpKind kind, std::string tokenText) {
+  // A token whose text stands nowhere as it is read (a raw string, which
+  // joins the logical text of its prefix to the physical text after it).
+  void emitOwned(PpKind kind, std::string tokenText) { emit(kind, owned.emplace_back(std::move(tokenText))); }
+
+  void emit(PpKind kind, std::string_view tokenText) {
     if (moduleStep != ModuleStep::kNone) {
       followModuleWord(kind, tokenText);
     } else if (atLineStart && kind == PpKind::kIdentifier && cxx()) {
@@ -497,12 +547,12 @@ class Reader {
       hasIncludeStep = 0;
     }
     atLineStart = false;
-    tokens.push_back({kind, std::move(tokenText)});
+    tokens.push_back({kind, tokenText});
   }
 
   // The first token of a logical line in C++: a word that may open a module
   // line. gcc -fmodules-ts takes its own "__import" as "import".
-  void startModuleLine(const std::string& word) {
+  void startModuleLine(std::string_view word) {
     bool isImport = word == "import" || word == "__import";
     if (!isImport && word != "module" && word != "export") return;
     choices.moduleDirectives = true;
@@ -514,7 +564,7 @@ class Reader {
 
   // The token after such a word on its logical line decides: the line is a
   // directive (of which the word is the first token) or text.
-  void followModuleWord(PpKind kind, const std::string& tokenText) {
+  void followModuleWord(PpKind kind, std::string_view tokenText) {
     const ModuleStep step = moduleStep;
     moduleStep = ModuleStep::kNone;
     const bool name = kind == PpKind::kIdentifier && !isAlternativeToken(tokenText);
@@ -559,18 +609,12 @@ class Reader {
   // Where a module line is between its first word and the token that decides.
   enum class ModuleStep : std::uint8_t { kNone, kAfterExport, kAfterImport, kAfterModule };
 
-  // From text[from] on (up to the next shift), each character stands removed
-  // bytes further on in dos.
-  struct Shift {
-    std::size_t from;
-    std::size_t removed;
-  };
-
   const Reading& reading;
   ReadingChoices& choices;
-  std::string dos;            // the bytes as a DOS text file delivers them
-  std::string text;           // the same after translation phases one and two
-  std::vector<Shift> shifts;  // where text moves against dos, in order
+  const std::string& dos;            // the bytes as a DOS text file delivers them
+  const std::string& text;           // the same after translation phases one and two
+  const std::vector<Shift>& shifts;  // where text moves against dos, in order
+  std::deque<std::string>& owned;    // the texts of tokens that stand in neither as they are read
   std::size_t pos = 0;
   std::vector<PpToken> tokens;
   std::size_t lineSearchedFrom = 1;  // no line end in [lineSearchedFrom, lineFound)
@@ -606,9 +650,39 @@ std::string visibleBytes(std::string_view text) {
 
 }  // namespace
 
-std::vector<PpToken> readPpTokens(std::string_view source, const Reading& reading, ReadingChoices* choices) {
+PpSource::PpSource(std::string_view source) {
+  // A DOS text file as the formatter reads it.
+  source = source.substr(0, source.find(kCtrlZ));
+  dos_.resize(source.size());
+  char* out = dos_.data();
+  for (std::size_t in = 0; in < source.size();) {
+    std::size_t cr = std::min(source.find('\r', in), source.size());
+    std::memcpy(out, source.data() + in, cr - in);
+    out += cr - in;
+    in = cr + 1;
+  }
+  dos_.resize(static_cast<std::size_t>(out - dos_.data()));
+}
+
+PpSource::~PpSource() = default;
+
+const PpSource::Translated& PpSource::translated(bool trigraphs, bool blankSplices) {
+  std::unique_ptr<Translated>& slot = translated_[(trigraphs ? 2 : 0) + (blankSplices ? 1 : 0)];
+  if (slot == nullptr) {
+    slot = std::make_unique<Translated>();
+    Translator(dos_, trigraphs, blankSplices, *slot).run();
+  }
+  return *slot;
+}
+
+std::vector<PpToken> readPpTokens(PpSource& source, const Reading& reading, ReadingChoices* choices) {
   ReadingChoices met;
-  std::vector<PpToken> tokens = Reader(source, reading, choices != nullptr ? *choices : met).run();
+  const PpSource::Translated& translated = source.translated(reading.trigraphs, reading.blankSplices);
+  // Every reading of a source gives about as many tokens as the one before.
+  std::vector<PpToken> tokens =
+      Reader(source.dos_, translated, source.owned_, reading, choices != nullptr ? *choices : met, source.mostTokens_)
+          .run();
+  source.mostTokens_ = std::max(source.mostTokens_, tokens.size());
   return tokens;
 }
 

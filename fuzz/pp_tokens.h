@@ -4,8 +4,11 @@
 // the same misreading in the other.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -70,14 +73,50 @@ enum class PpKind : std::uint8_t {
   kGluedMacroName,     // ... with another token right after it (C99 wants a blank)
 };
 
+/// A token's text is a view into the PpSource it was read from, valid while
+/// that lives.
 struct PpToken {
   PpKind kind = PpKind::kOther;
-  std::string text;  // as written, with splices removed (raw strings keep theirs)
+  std::string_view text;  // as written, with splices removed (raw strings keep theirs)
   bool operator==(const PpToken&) const = default;
 };
 
-/// The preprocessing tokens of source bytes read as a DOS text file: nothing
-/// after the first Ctrl-Z, every CR dropped; then trigraphs are replaced and
+/// A source to be read under several readings: read as a DOS text file once
+/// (nothing after the first Ctrl-Z, every CR dropped), and translated once
+/// for each choice of trigraphs and blank splices that some reading asks for.
+/// It holds the texts of the tokens read from it.
+class PpSource {
+ public:
+  explicit PpSource(std::string_view source);
+  ~PpSource();
+  PpSource(const PpSource&) = delete;
+  PpSource& operator=(const PpSource&) = delete;
+
+  /// The text after translation phases one and two, and where it moves
+  /// against the DOS text (for raw strings, which undo the two phases).
+  struct Translated {
+    // From text[from] on, up to the next shift, each character stands
+    // removed bytes further on in the DOS text.
+    struct Shift {
+      std::size_t from;
+      std::size_t removed;
+    };
+    std::string text;
+    std::vector<Shift> shifts;
+    ReadingChoices met;  // of trigraphs and blank splices only
+  };
+
+ private:
+  friend std::vector<PpToken> readPpTokens(PpSource& source, const Reading& reading, ReadingChoices* choices);
+  const Translated& translated(bool trigraphs, bool blankSplices);
+
+  std::string dos_;
+  std::array<std::unique_ptr<Translated>, 4> translated_;  // by trigraphs and blank splices
+  std::deque<std::string> owned_;                          // texts that stand in neither text as read
+  std::size_t mostTokens_ = 0;                             // read under any reading so far
+};
+
+/// The preprocessing tokens of a source: trigraphs are replaced and
 /// continuations removed as the reading says, comments count as white space,
 /// and line ends count only where they close a directive line. The lines of a
 /// group that is skipped (#if 0) are read like any other: a compiler reads
@@ -92,8 +131,7 @@ struct PpToken {
 /// "module", when it is a name, ":", "<" or a header name, which is read there
 /// as after "#include". Such a line is shown opening with an empty directive
 /// start. Where choices is given, it learns what the source gave occasion to.
-std::vector<PpToken> readPpTokens(std::string_view source, const Reading& reading,
-                                  ReadingChoices* choices = nullptr);
+std::vector<PpToken> readPpTokens(PpSource& source, const Reading& reading, ReadingChoices* choices = nullptr);
 
 /// One token as a failure message or a test shows it: its text, with
 /// directive lines shown as "[[#" ... "]]", the name after "#define" marked

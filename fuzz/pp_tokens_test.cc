@@ -19,7 +19,8 @@ struct ReadCase {
 };
 
 std::string read(const std::string& source, const Reading& reading) {
-  auto tokens = readPpTokens(source, reading);
+  PpSource text(source);
+  auto tokens = readPpTokens(text, reading);
   return describePpTokens(tokens, 0, tokens.size());
 }
 
@@ -305,7 +306,8 @@ TEST(ReadPpTokens, SaysWhichChoicesATextGivesOccasionTo) {
   };
   auto met = [](const std::string& source) {
     ReadingChoices choices;
-    readPpTokens(source, {.dialect = Dialect::kCxx}, &choices);
+    PpSource text(source);
+    readPpTokens(text, {.dialect = Dialect::kCxx}, &choices);
     std::string shown;
     if (choices.blankSplices) shown += " blankSplices";
     if (choices.trigraphs) shown += " trigraphs";
@@ -330,8 +332,28 @@ TEST(ReadPpTokens, SaysWhichChoicesATextGivesOccasionTo) {
   }
   // C has no module lines to open.
   ReadingChoices choices;
-  readPpTokens("import x;", {.dialect = Dialect::kC}, &choices);
+  PpSource text("import x;");
+  readPpTokens(text, {.dialect = Dialect::kC}, &choices);
   EXPECT_FALSE(choices.moduleDirectives);
+}
+
+// A source keeps what it has translated for the next reading that shares the
+// choices of trigraphs and blank splices, and only for that one.
+TEST(ReadPpTokens, ReadsOneSourceUnderManyReadingsAsEachAlone) {
+  const std::string source = "import x; // c ?\?/ \n1'a' R\"(?\?=\\\n)\" a\\ \nb ?\?=";
+  PpSource shared(source);
+  for (int choices = 0; choices < 16; ++choices) {
+    for (Dialect dialect : {Dialect::kC, Dialect::kCxx}) {
+      const Reading reading{.dialect = dialect,
+                            .blankSplices = (choices & 1) != 0,
+                            .trigraphs = (choices & 2) != 0,
+                            .digitSeparators = (choices & 4) != 0,
+                            .moduleDirectives = (choices & 8) != 0};
+      SCOPED_TRACE(describeReading(reading));
+      auto tokens = readPpTokens(shared, reading);
+      EXPECT_EQ(describePpTokens(tokens, 0, tokens.size()), read(source, reading));
+    }
+  }
 }
 
 TEST(DescribeReading, NamesTheChoicesThatDepartFromTheDefaults) {
