@@ -111,7 +111,8 @@ TEST(CompareTokens, FindsWhatOnlySomeReadingsReadDifferently) {
        "read as C, the tokens differ from token 4 on: source \"f ( a , b ) ;\", output \"f ( a ,\""},
       {"the blank after a blank splice dropped", "f(a\\ \n b);\n", "f(a\\ \r\nb);\r\n",
        "read as C, the tokens differ from token 2 on: source \"f ( a b ) ;\", output \"f ( ab ) ;\""},
-      {"a character literal continued by one indented", "{\nc = 'a\\ \nb';\n}\n", "\r\n{\r\n\tc='a\\ \r\n\tb';\r\n}\r\n",
+      {"a character literal continued by one indented", "{\nc = 'a\\ \nb';\n}\n",
+       "\r\n{\r\n\tc='a\\ \r\n\tb';\r\n}\r\n",
        "read as C, the tokens differ from token 3 on: source \"{ c = 'ab' ; }\", output \"{ c = 'a\\x09b' ; }\""},
       {"a directive ended at one", "#define X a \\ \n b; c;\nint d;\n", "#define X a \\ \r\nb;\r\nc;\r\nint d;\r\n",
        "read as C, the tokens differ from token 6 on: source \"X:obj a b ; c ; ]] int\", "
@@ -123,10 +124,12 @@ TEST(CompareTokens, FindsWhatOnlySomeReadingsReadDifferently) {
        "int x;                                      // c ?\?/ \r\nint y;\r\nint z;\r\n",
        "read as C (no blank splices, trigraphs), the tokens differ from token 4 on: source \"int x ; int z ;\", "
        "output \"int x ; int y ; int z\""},
-      {"a name split by ?\?/ and an indented line", "{\nint ab?\?/\ncd = 1;\n}\n", "\r\n{\r\n\tint ab?\?/\r\n\tcd=1;\r\n}\r\n",
+      {"a name split by ?\?/ and an indented line", "{\nint ab?\?/\ncd = 1;\n}\n",
+       "\r\n{\r\n\tint ab?\?/\r\n\tcd=1;\r\n}\r\n",
        "read as C (trigraphs), the tokens differ from token 2 on: source \"{ int abcd = 1 ;\", "
        "output \"{ int ab cd = 1\""},
-      {"a brace joined after ?\?/ (-n2)", "int g(void) ?\?/\n{\nreturn 1;\n}\n", "int g(void)?\?/{\r\n\treturn 1;\r\n}\r\n",
+      {"a brace joined after ?\?/ (-n2)", "int g(void) ?\?/\n{\nreturn 1;\n}\n",
+       "int g(void)?\?/{\r\n\treturn 1;\r\n}\r\n",
        "read as C (trigraphs), the tokens differ from token 5 on: source \"g ( void ) { return 1 ;\", "
        "output \"g ( void ) \\ { return 1\""},
       {"?\?/ before a quote escapes it", "char *s = \"x?\?/\" // y\";\nint z;\n",
@@ -135,7 +138,8 @@ TEST(CompareTokens, FindsWhatOnlySomeReadingsReadDifferently) {
        "output \"char * s = \"x\\\"                               // y\" ; int z\""},
       {"?\?' taken for a quote (-n2)", "if (a ?\?' b) // c '\n{ x; }\n", "if (a ?\?' b) // c ' { x; } \r\n",
        "read as C (trigraphs), the tokens differ from token 6 on: source \"a ^ b ) { x ; }\", output \"a ^ b )\""},
-      {"?\?= moved to a line start", "void f() { x; ?\?=define A 1\n}\n", "void f()\r\n{\r\n\tx;\r\n\t?\?=define A 1\r\n}\r\n",
+      {"?\?= moved to a line start", "void f() { x; ?\?=define A 1\n}\n",
+       "void f()\r\n{\r\n\tx;\r\n\t?\?=define A 1\r\n}\r\n",
        "read as C (trigraphs), the tokens differ from token 7 on: source \") { x ; # define A 1\", "
        "output \") { x ; [[# define A:obj 1\""},
       {"a trigraph that only the output holds", "a ? ?= b;", "a ?\?= b;",
@@ -151,9 +155,11 @@ TEST(CompareTokens, FindsWhatOnlySomeReadingsReadDifferently) {
        "read as C++ (module directives), the tokens differ from token 5 on: source \"f ( ) { module ; }\", "
        "output \"f ( ) { [[ module ; ]]\""},
       {"a module line that ?\?/ continues", "import x; ?\?/\ny;", "import x; ?\?/\r\n\r\ny;",
-       "read as C++ (trigraphs, module directives), the tokens differ from token 4 on: source \"[[ import x ; y ; ]]\", "
+       "read as C++ (trigraphs, module directives), the tokens differ from token 4 on: source \"[[ import x ; y ; "
+       "]]\", "
        "output \"[[ import x ; ]] y ;\""},
-      {"trigraphs, blank splices, separators and module lines kept", "?\?=define X 1\nint a?\?(2?\?);\n"
+      {"trigraphs, blank splices, separators and module lines kept",
+       "?\?=define X 1\nint a?\?(2?\?);\n"
        "// c \\ \nstill\nint y = 1'000;\nimport x;\nmodule;\n",
        "?\?=define X 1\r\nint a?\?(2?\?);\r\n// c \\ \r\nstill\r\nint y=1'000;\r\nimport x;\r\nmodule;\r\n", ""},
   };

@@ -100,8 +100,7 @@ bool isPrefixOf(std::string_view prefix, std::string_view text, std::size_t at) 
 // too, and the token check reads each text under many readings.
 class Translator {
  public:
-  Translator(const std::string& physical, bool replaceTrigraphs, bool spliceAfterBlanks,
-             PpSource::Translated& result)
+  Translator(const std::string& physical, bool replaceTrigraphs, bool spliceAfterBlanks, PpSource::Translated& result)
       : dos(physical), trigraphs(replaceTrigraphs), blankSplices(spliceAfterBlanks), out(result) {}
 
   void run() {
@@ -189,12 +188,7 @@ class Reader {
  public:
   Reader(const std::string& physical, const PpSource::Translated& translated, std::deque<std::string>& texts,
          const Reading& readAs, ReadingChoices& met, std::size_t expectedTokens)
-      : reading(readAs),
-        choices(met),
-        dos(physical),
-        text(translated.text),
-        shifts(translated.shifts),
-        owned(texts) {
+      : reading(readAs), choices(met), dos(physical), text(translated.text), shifts(translated.shifts), owned(texts) {
     tokens.reserve(expectedTokens);
     choices.trigraphs |= translated.met.trigraphs;
     choices.blankSplices |= translated.met.blankSplices;
@@ -250,9 +244,8 @@ class Reader {
   // The place in text of the character that begins at dos[p], which is no
   // part of a continuation and no later byte of a trigraph.
   std::size_t logicalOf(std::size_t p) const {
-    auto after = std::upper_bound(shifts.begin(), shifts.end(), p, [](std::size_t at, const Shift& shift) {
-      return at < shift.from + shift.removed;
-    });
+    auto after = std::upper_bound(shifts.begin(), shifts.end(), p,
+                                  [](std::size_t at, const Shift& shift) { return at < shift.from + shift.removed; });
     return p - (after == shifts.begin() ? 0 : std::prev(after)->removed);
   }
 
@@ -558,8 +551,9 @@ class Reader {
     choices.moduleDirectives = true;
     if (!reading.moduleDirectives) return;
     moduleLineStart = tokens.size();
-    moduleStep = isImport ? ModuleStep::kAfterImport : word == "module" ? ModuleStep::kAfterModule
-                                                                         : ModuleStep::kAfterExport;
+    moduleStep = isImport           ? ModuleStep::kAfterImport
+                 : word == "module" ? ModuleStep::kAfterModule
+                                    : ModuleStep::kAfterExport;
   }
 
   // The token after such a word on its logical line decides: the line is a
@@ -584,8 +578,7 @@ class Reader {
       case ModuleStep::kAfterModule:
         opens = name || (kind == PpKind::kPunctuator && (tokenText == ":" || tokenText == ";"));
         break;
-      case ModuleStep::kNone:
-        break;
+      case ModuleStep::kNone: break;
     }
     if (!opens) return;
     tokens.insert(tokens.begin() + static_cast<std::ptrdiff_t>(moduleLineStart), {PpKind::kDirectiveStart, ""});

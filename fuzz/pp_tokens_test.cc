@@ -14,8 +14,8 @@ using namespace std::string_literals;
 struct ReadCase {
   const char* name;
   std::string source;
-  std::string c;                // the tokens read as C
-  const char* cxx = nullptr;    // read as C++, where that differs
+  std::string c;              // the tokens read as C
+  const char* cxx = nullptr;  // read as C++, where that differs
 };
 
 std::string read(const std::string& source, const Reading& reading) {
@@ -218,10 +218,10 @@ TEST(ReadPpTokens, ReplacesTrigraphsFirstInTheIsoModes) {
 TEST(ReadPpTokens, TakesAQuoteAfterADigitIntoTheNumberWhereSeparatorsAre) {
   const ChoiceCase cases[] = {
       {"a number and a character literal", "1'a'", "1'a ':cut", "1 'a'"},
-      {"a // comment that only one reading sees", "DROP(1'a' // it's\n)", "DROP ( 1'a ' // it' s )",
-       "DROP ( 1 'a' )", "DROP ( 1'a ' // it's )"},
-      {"separators in every base", "1'000 0x1'F 0b1'0'1", "1'000 0x1'F 0b1'0'1", "1 '000 0x1' F 0b1 '0' 1",
-       nullptr, "1 '000 0x1'F 0b1 '0' 1"},
+      {"a // comment that only one reading sees", "DROP(1'a' // it's\n)", "DROP ( 1'a ' // it' s )", "DROP ( 1 'a' )",
+       "DROP ( 1'a ' // it's )"},
+      {"separators in every base", "1'000 0x1'F 0b1'0'1", "1'000 0x1'F 0b1'0'1", "1 '000 0x1' F 0b1 '0' 1", nullptr,
+       "1 '000 0x1'F 0b1 '0' 1"},
       {"after a splice", "1\\\n'a'", "1'a ':cut", "1 'a'"},
       {"no quote that a number could take", "x'a' 1'+' 'a'", "x 'a' 1 '+' 'a'", "x 'a' 1 '+' 'a'"},
   };
@@ -239,7 +239,8 @@ TEST(ReadPpTokens, OpensModuleLinesInCxxAsGccDoes) {
     std::string without;      // without them, and as C with or without
   };
   const ModuleCase cases[] = {
-      {"import and a name", "x;\nimport x{2};\nint y;", "x ; [[ import x { 2 } ; ]] int y ;", "x ; import x { 2 } ; int y ;"},
+      {"import and a name", "x;\nimport x{2};\nint y;", "x ; [[ import x { 2 } ; ]] int y ;",
+       "x ; import x { 2 } ; int y ;"},
       {"module and ;", "module;", "[[ module ; ]]", "module ;"},
       {"module and a name", "module x.y:p;", "[[ module x . y : p ; ]]", "module x . y : p ;"},
       {"module and :", "module :private;", "[[ module : private ; ]]", "module : private ;"},
@@ -248,7 +249,8 @@ TEST(ReadPpTokens, OpensModuleLinesInCxxAsGccDoes) {
        "export module m ; export import x ;"},
       {"gcc's own __import", "__import x;", "[[ __import x ; ]]", "__import x ;"},
       {"a header name after import", "import <a//b.h>;", "[[ import <a//b.h>:header ; ]]", "import < a"},
-      {"... in quotes, without escapes", "import \"a\\\" // c\";", "[[ import \"a\\\":header ]]", "import \"a\\\" // c\" ;"},
+      {"... in quotes, without escapes", "import \"a\\\" // c\";", "[[ import \"a\\\":header ]]",
+       "import \"a\\\" // c\" ;"},
       {"... and with a suffix no header name", "import \"a\\\"b.h\";", "import \"a\\\"b . h \";:cut",
        "import \"a\\\"b.h\" ;"},
       {"< without > on its line", "import <a.h\n>", "[[ import < a . h ]] >", "import < a . h >"},
@@ -267,15 +269,16 @@ TEST(ReadPpTokens, OpensModuleLinesInCxxAsGccDoes) {
        "import x ; export import y ;"},
       {"not before << or <=, which a failed header name leaves", "import <<x;\nimport <=x;",
        "import << x ; import <= x ;", "import << x ; import <= x ;"},
-      {"not before a literal with a prefix, a suffix or a raw one", "import u8\"a\";\nimport R\"(a)\";\nimport \"a\"_x;",
-       "import u8\"a\" ; import R\"(a)\" ; import \"a\"_x ;", "import u8\"a\" ; import R\"(a)\" ; import \"a\"_x ;"},
+      {"not before a literal with a prefix, a suffix or a raw one",
+       "import u8\"a\";\nimport R\"(a)\";\nimport \"a\"_x;", "import u8\"a\" ; import R\"(a)\" ; import \"a\"_x ;",
+       "import u8\"a\" ; import R\"(a)\" ; import \"a\"_x ;"},
       {"... which is read without escapes all the same", "import L\"a\\\"b // c\";\nimport 'a\\' // c';",
        "import L\"a\\\"b import 'a\\'", "import L\"a\\\"b // c\" ; import 'a\\' // c' ;"},
       {"not before a literal cut off by its line end", "import \"a\nb", "import \"a:cut b", "import \"a:cut b"},
       {"not after export alone or twice", "export { }\nexport export import x;", "export { } export export import x ;",
        "export { } export export import x ;"},
-      {"a skipped group is read like any other", "#if 0\nimport x;\n#endif", "[[# if 0 ]] [[ import x ; ]] [[# endif ]]",
-       "[[# if 0 ]] import x ; [[# endif ]]"},
+      {"a skipped group is read like any other", "#if 0\nimport x;\n#endif",
+       "[[# if 0 ]] [[ import x ; ]] [[# endif ]]", "[[# if 0 ]] import x ; [[# endif ]]"},
   };
   for (const ModuleCase& row : cases) {
     SCOPED_TRACE(row.name);
@@ -359,8 +362,9 @@ TEST(ReadPpTokens, ReadsOneSourceUnderManyReadingsAsEachAlone) {
 TEST(DescribeReading, NamesTheChoicesThatDepartFromTheDefaults) {
   EXPECT_EQ(describeReading({.dialect = Dialect::kC}), "C");
   EXPECT_EQ(describeReading({.dialect = Dialect::kCxx, .moduleDirectives = true}), "C++ (module directives)");
-  EXPECT_EQ(describeReading({.dialect = Dialect::kC, .blankSplices = false, .trigraphs = true, .digitSeparators = false}),
-            "C (no blank splices, trigraphs, no digit separators)");
+  EXPECT_EQ(
+      describeReading({.dialect = Dialect::kC, .blankSplices = false, .trigraphs = true, .digitSeparators = false}),
+      "C (no blank splices, trigraphs, no digit separators)");
 }
 
 }  // namespace
