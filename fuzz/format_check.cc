@@ -339,15 +339,75 @@ std::size_t rawStringAfterASuffix(const std::vector<PpToken>& tokens) {
   return tokens.size();
 }
 
+namespace {
+
+// Every reading that some compiler or mode of one makes: C and C++, each with
+// blank splices (gcc, clang) or without (the language), with trigraphs (the
+// ISO modes up to C17 and C++14) or without, with digit separators (C23,
+// C++14) or without; C++ also with module directives, which come with C++20
+// and so with separators. The defaults come first and single departures
+// before several, so that a failure names the plainest reading that shows it.
+std::vector<Reading> compilerReadings() {
+  std::vector<Reading> readings;
+  for (Dialect dialect : {Dialect::kC, Dialect::kCxx}) {
+    std::vector<Reading> ofDialect;
+    for (int choices = 0; choices < 16; ++choices) {
+      Reading r{.dialect = dialect,
+                .blankSplices = (choices & 1) == 0,
+                .trigraphs = (choices & 2) != 0,
+                .digitSeparators = (choices & 4) == 0,
+                .moduleDirectives = (choices & 8) != 0};
+      if (r.moduleDirectives && (dialect == Dialect::kC || !r.digitSeparators)) continue;
+      ofDialect.push_back(r);
+    }
+    auto departures = [](const Reading& r) {
+      return !r.blankSplices + r.trigraphs + !r.digitSeparators + r.moduleDirectives;
+    };
+    std::stable_sort(ofDialect.begin(), ofDialect.end(),
+                     [&](const Reading& a, const Reading& b) { return departures(a) < departures(b); });
+    readings.insert(readings.end(), ofDialect.begin(), ofDialect.end());
+  }
+  return readings;
+}
+
+// A reading already compared, and the choices that its source and output gave
+// occasion to.
+struct ComparedReading {
+  Reading reading;
+  ReadingChoices met;
+
+  // Whether other gives the same tokens of both texts: it departs from this
+  // reading only in choices that neither text gave occasion to.
+  bool coversTheSameTokens(const Reading& other) const {
+    return other.dialect == reading.dialect && (other.blankSplices == reading.blankSplices || !met.blankSplices) &&
+           (other.trigraphs == reading.trigraphs || !met.trigraphs) &&
+           (other.digitSeparators == reading.digitSeparators || !met.digitSeparators) &&
+           (other.moduleDirectives == reading.moduleDirectives || !met.moduleDirectives);
+  }
+};
+
+}  // namespace
+
 std::string compareTokens(std::string_view source, std::string_view output) {
   // A few tokens before the first difference and a few after, enough to find
   // the place in the source.
   constexpr std::size_t kBefore = 4;
   constexpr std::size_t kAfter = 4;
-  for (Dialect dialect : {Dialect::kC, Dialect::kCxx}) {
-    std::vector<PpToken> before = readPpTokens(source, dialect);
-    std::vector<PpToken> after = readPpTokens(output, dialect);
-    if (dialect == Dialect::kCxx) {
+  static const std::vector<Reading> readings = compilerReadings();
+  // Most texts give occasion to few of the choices, and each reading that
+  // departs only in the others is one already compared.
+  std::vector<ComparedReading> compared;
+  PpSource sourceText(source);
+  PpSource outputText(output);
+  for (const Reading& reading : readings) {
+    if (std::any_of(compared.begin(), compared.end(),
+                    [&](const ComparedReading& c) { return c.coversTheSameTokens(reading); }))
+      continue;
+    ReadingChoices met;
+    std::vector<PpToken> before = readPpTokens(sourceText, reading, &met);
+    std::vector<PpToken> after = readPpTokens(outputText, reading, &met);
+    compared.push_back({reading, met});
+    if (reading.dialect == Dialect::kCxx) {
       const std::size_t cut = rawStringAfterASuffix(before);
       if (cut < before.size()) {
         before.resize(cut);
@@ -358,8 +418,8 @@ std::string compareTokens(std::string_view source, std::string_view output) {
     if (diff.first == before.end() && diff.second == after.end()) continue;
     auto k = static_cast<std::size_t>(diff.first - before.begin());
     std::size_t from = k - std::min(k, kBefore);
-    return std::string("read as ") + (dialect == Dialect::kC ? "C" : "C++") + ", the tokens differ from token " +
-           std::to_string(k) + " on: source \"" + describeAround(before, from, k + kAfter) + "\", output \"" +
+    return "read as " + describeReading(reading) + ", the tokens differ from token " + std::to_string(k) +
+           " on: source \"" + describeAround(before, from, k + kAfter) + "\", output \"" +
            describeAround(after, from, k + kAfter) + "\"";
   }
   return {};

@@ -37,10 +37,14 @@ std::string optionBytes(const FormatterOptions& options);
 std::string compareKeptBytes(std::string_view source, std::string_view output);
 
 /// Compares the preprocessing tokens of a source and of its formatted output
-/// (fuzz/pp_tokens.h), read once as C and once as C++, and says where they
-/// first differ, or returns an empty string. Tokens, the start and end of
-/// each directive line and the kind of each macro name must stay as they
-/// were; spacing, comments and line breaks outside directive lines are free.
+/// (fuzz/pp_tokens.h) under every reading a compiler makes: C and C++, with
+/// and without blank splices, trigraphs and digit separators, and C++ also
+/// with module directives (every combination but modules without digit
+/// separators, which no compiler reads); it says where they first differ in
+/// the first reading that tells them apart, or returns an empty string.
+/// Tokens, the start and end of each directive line (module lines among
+/// them) and the kind of each macro name must stay as they were; spacing,
+/// comments and line breaks outside directive lines are free.
 /// The formatter's two changes of text need no exception: the "*/" that closes
 /// a block comment cut off by the end of input, and the "//" that opens each
 /// continuation line of a wrapped comment, only add to comments. Two

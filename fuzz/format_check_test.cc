@@ -81,7 +81,7 @@ TEST(CompareTokens, AllowsLayoutAndFindsWhatACompilerReadsDifferently) {
        "output \"[[# define F:obj ( x )\""},
       {"a blank inserted after a backslash", "int x; // end \\\nstill comment\nint y;",
        "int x;// end \\ \r\nstill comment\r\nint y;",
-       "read as C, the tokens differ from token 3 on: source \"int x ; int y ;\", output \"int x ; still comment int y\""},
+       "read as C (no blank splices), the tokens differ from token 3 on: source \"int x ; int y ;\", output \"int x ; still comment int y\""},
       {"C++ only: \". *\" made \".*\"", "a . *p;", "a.*p;",
        "read as C++, the tokens differ from token 1 on: source \"a . * p ;\", output \"a .* p ;\""},
       {"C++ only: a suffix cut off", "x = \"a\"_s;", "x=\"a\" _s;",
@@ -92,6 +92,76 @@ TEST(CompareTokens, AllowsLayoutAndFindsWhatACompilerReadsDifferently) {
       {"... and C all through", "x; 'a'R\"(\n  )\":w", "x;\r\n'a'R\"(\n)\":\r\nw",
        "read as C, the tokens differ from token 3 on: source \"x ; 'a' R\"(\\x0A  )\" : w\", "
        "output \"x ; 'a' R\"(\\x0A)\" : w\""},
+  };
+  for (const PairCase& row : cases) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(compareTokens(row.source, row.output), row.failure);
+  }
+}
+
+// Each output is what the formatter wrote for its source before it read
+// these corners as compilers do.
+TEST(CompareTokens, FindsWhatOnlySomeReadingsReadDifferently) {
+  const PairCase cases[] = {
+      {"a blank splice after a // comment took the next member", "struct S { // c \\ \nchar pad[9];\nint x;\n};\n",
+       "struct S\r\n{\r\n\tchar pad[9];                        // c \\ \r\n\tint x;\r\n};\r\n",
+       "read as C, the tokens differ from token 3 on: source \"struct S { int x ; }\", "
+       "output \"struct S { char pad [ 9\""},
+      {"... and one inside a comment's opener", "f(a, /\\\t\n/ c\nb);\n", "f(a, /\\\t\r\n/ c b);\r\n",
+       "read as C, the tokens differ from token 4 on: source \"f ( a , b ) ;\", output \"f ( a ,\""},
+      {"the blank after a blank splice dropped", "f(a\\ \n b);\n", "f(a\\ \r\nb);\r\n",
+       "read as C, the tokens differ from token 2 on: source \"f ( a b ) ;\", output \"f ( ab ) ;\""},
+      {"a character literal continued by one indented", "{\nc = 'a\\ \nb';\n}\n",
+       "\r\n{\r\n\tc='a\\ \r\n\tb';\r\n}\r\n",
+       "read as C, the tokens differ from token 3 on: source \"{ c = 'ab' ; }\", output \"{ c = 'a\\x09b' ; }\""},
+      {"a directive ended at one", "#define X a \\ \n b; c;\nint d;\n", "#define X a \\ \r\nb;\r\nc;\r\nint d;\r\n",
+       "read as C, the tokens differ from token 6 on: source \"X:obj a b ; c ; ]] int\", "
+       "output \"X:obj a b ; ]] c ; int\""},
+      {"a directive after one made code", "f(1,\n\\\t\n#if 0\nx\n#endif\n);\n",
+       "f(1, \\\t\r\n#if 0\r\nx\r\n#endif\r\n);\r\n",
+       "read as C, the tokens differ from token 4 on: source \"f ( 1 , [[# if 0 ]]\", output \"f ( 1 , # if 0 x\""},
+      {"?\?/ after a // comment made a stray backslash", "int x; // c ?\?/\nint y;\nint z;\n",
+       "int x;                                      // c ?\?/ \r\nint y;\r\nint z;\r\n",
+       "read as C (no blank splices, trigraphs), the tokens differ from token 4 on: source \"int x ; int z ;\", "
+       "output \"int x ; int y ; int z\""},
+      {"a name split by ?\?/ and an indented line", "{\nint ab?\?/\ncd = 1;\n}\n",
+       "\r\n{\r\n\tint ab?\?/\r\n\tcd=1;\r\n}\r\n",
+       "read as C (trigraphs), the tokens differ from token 2 on: source \"{ int abcd = 1 ;\", "
+       "output \"{ int ab cd = 1\""},
+      {"a brace joined after ?\?/ (-n2)", "int g(void) ?\?/\n{\nreturn 1;\n}\n",
+       "int g(void)?\?/{\r\n\treturn 1;\r\n}\r\n",
+       "read as C (trigraphs), the tokens differ from token 5 on: source \"g ( void ) { return 1 ;\", "
+       "output \"g ( void ) \\ { return 1\""},
+      {"?\?/ before a quote escapes it", "char *s = \"x?\?/\" // y\";\nint z;\n",
+       "char*s=\"x?\?/\"                               // y\"; \r\nint z;\r\n",
+       "read as C (trigraphs), the tokens differ from token 4 on: source \"char * s = \"x\\\" // y\" ; int z\", "
+       "output \"char * s = \"x\\\"                               // y\" ; int z\""},
+      {"?\?' taken for a quote (-n2)", "if (a ?\?' b) // c '\n{ x; }\n", "if (a ?\?' b) // c ' { x; } \r\n",
+       "read as C (trigraphs), the tokens differ from token 6 on: source \"a ^ b ) { x ; }\", output \"a ^ b )\""},
+      {"?\?= moved to a line start", "void f() { x; ?\?=define A 1\n}\n",
+       "void f()\r\n{\r\n\tx;\r\n\t?\?=define A 1\r\n}\r\n",
+       "read as C (trigraphs), the tokens differ from token 7 on: source \") { x ; # define A 1\", "
+       "output \") { x ; [[# define A:obj 1\""},
+      {"a trigraph that only the output holds", "a ? ?= b;", "a ?\?= b;",
+       "read as C (trigraphs), the tokens differ from token 1 on: source \"a ? ? = b\", output \"a # b ;\""},
+      {"a // comment that only C17 and C++11 see", "x = DROP(1'a' // it's\n);\nint y;\n",
+       "x=DROP(1'a' // it's );\r\nint y;\r\n",
+       "read as C (no digit separators), the tokens differ from token 6 on: source \"DROP ( 1 'a' ) ; int y\", "
+       "output \"DROP ( 1 'a' int y ;\""},
+      {"import moved to a line start", "int a; import x{2};\n", "int a;\r\nimport x\r\n{\r\n\t2\r\n};\r\n",
+       "read as C++ (module directives), the tokens differ from token 3 on: source \"int a ; import x { 2\", "
+       "output \"int a ; [[ import x ]]\""},
+      {"module moved to a line start", "void f() { module; }\n", "void f()\r\n{\r\n\tmodule;\r\n}\r\n",
+       "read as C++ (module directives), the tokens differ from token 5 on: source \"f ( ) { module ; }\", "
+       "output \"f ( ) { [[ module ; ]]\""},
+      {"a module line that ?\?/ continues", "import x; ?\?/\ny;", "import x; ?\?/\r\n\r\ny;",
+       "read as C++ (trigraphs, module directives), the tokens differ from token 4 on: source \"[[ import x ; y ; "
+       "]]\", "
+       "output \"[[ import x ; ]] y ;\""},
+      {"trigraphs, blank splices, separators and module lines kept",
+       "?\?=define X 1\nint a?\?(2?\?);\n"
+       "// c \\ \nstill\nint y = 1'000;\nimport x;\nmodule;\n",
+       "?\?=define X 1\r\nint a?\?(2?\?);\r\n// c \\ \r\nstill\r\nint y=1'000;\r\nimport x;\r\nmodule;\r\n", ""},
   };
   for (const PairCase& row : cases) {
     SCOPED_TRACE(row.name);

@@ -1,7 +1,10 @@
 #include "fuzz/pp_tokens.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <deque>
+#include <memory>
 
 namespace kivra::fuzz {
 
@@ -29,6 +32,31 @@ bool isDelimiterChar(unsigned char c) {
                                           std::string_view::npos;
 }
 
+// The character a trigraph "??" + c stands for, or 0.
+char trigraphValue(char c) {
+  switch (c) {
+    case '=': return '#';
+    case '(': return '[';
+    case '/': return '\\';
+    case ')': return ']';
+    case '\'': return '^';
+    case '<': return '{';
+    case '!': return '|';
+    case '>': return '}';
+    case '-': return '~';
+    default: return 0;
+  }
+}
+
+// C++ spells these operators as words; they are punctuators, not names, so
+// none of them lets a module line open a directive.
+bool isAlternativeToken(std::string_view word) {
+  for (std::string_view alternative :
+       {"and", "and_eq", "bitand", "bitor", "compl", "not", "not_eq", "or", "or_eq", "xor", "xor_eq"})
+    if (word == alternative) return true;
+  return false;
+}
+
 struct Punctuator {
   std::string_view text;
   bool cxxOnly;
@@ -48,37 +76,122 @@ constexpr Punctuator kPunctuators[] = {
     {"=", false},    {"<", false},  {">", false},  {",", false},
 };
 
-bool isPrefixOf(std::string_view prefix, std::string_view text, std::size_t at) {
-  return text.size() - at >= prefix.size() && text.compare(at, prefix.size(), prefix) == 0;
+// The punctuators that begin with each byte, longest first.
+const std::array<std::vector<Punctuator>, 256>& punctuatorsByFirstByte() {
+  static const std::array<std::vector<Punctuator>, 256> table = [] {
+    std::array<std::vector<Punctuator>, 256> byFirst;
+    for (const Punctuator& p : kPunctuators) byFirst[static_cast<unsigned char>(p.text[0])].push_back(p);
+    return byFirst;
+  }();
+  return table;
 }
+
+bool isPrefixOf(std::string_view prefix, std::string_view text, std::size_t at) {
+  return text.size() - at >= prefix.size() && std::memcmp(text.data() + at, prefix.data(), prefix.size()) == 0;
+}
+
+// Translation phases one and two of a DOS text under one choice of trigraphs
+// and blank splices, in one pass over the physical text: trigraphs replaced
+// (where the reading takes them), then continuations removed, a "??/" among
+// their backslashes. Raw strings undo both, so where the logical text moves
+// against the physical text is kept. The loop copies runs of plain bytes
+// whole, and nothing is kept per character beyond the copy: formatted outputs
+// of deep nesting run to megabytes, the tests read them in unoptimised builds
+// too, and the token check reads each text under many readings.
+class Translator {
+ public:
+  Translator(const std::string& physical, bool replaceTrigraphs, bool spliceAfterBlanks, PpSource::Translated& result)
+      : dos(physical), trigraphs(replaceTrigraphs), blankSplices(spliceAfterBlanks), out(result) {}
+
+  void run() {
+    const std::size_t size = dos.size();
+    const char* physical = dos.data();
+    out.text.resize(size);
+    char* logical = out.text.data();
+    std::size_t removed = 0;
+    // Only a backslash or a "?" may start anything that these phases change.
+    const std::string_view all(dos);
+    std::size_t nextBackslash = 0;
+    std::size_t nextQuestionMark = 0;
+    for (std::size_t p = 0; p < size;) {
+      if (nextBackslash < p) nextBackslash = std::min(all.find('\\', p), size);
+      if (nextQuestionMark < p) nextQuestionMark = std::min(all.find('?', p), size);
+      if (std::size_t plain = std::min(nextBackslash, nextQuestionMark); plain > p) {
+        std::memcpy(logical, physical + p, plain - p);
+        logical += plain - p;
+        p = plain;
+        continue;
+      }
+      char c = physical[p];
+      std::size_t length = 1;
+      if (c == '?' && p + 2 < size && physical[p + 1] == '?') {
+        if (char value = trigraphValue(physical[p + 2])) {
+          out.met.trigraphs = true;
+          if (trigraphs) {
+            c = value;
+            length = 3;
+          } else if (value == '\\') {
+            spliceEnd(p + 3);  // only to note blanks before a line end there
+          }
+        }
+      }
+      if (c == '\\') {
+        if (std::size_t end = spliceEnd(p + length)) {
+          removed += end - p;
+          p = end;
+          shiftFrom(static_cast<std::size_t>(logical - out.text.data()), removed);
+          continue;
+        }
+      }
+      *logical++ = c;
+      p += length;
+      if (length > 1) {
+        removed += length - 1;
+        shiftFrom(static_cast<std::size_t>(logical - out.text.data()), removed);
+      }
+    }
+    out.text.resize(static_cast<std::size_t>(logical - out.text.data()));
+  }
+
+ private:
+  // Where a continuation whose backslash ends before dos[from] ends: past its
+  // line end, or 0 where there is none.
+  std::size_t spliceEnd(std::size_t from) {
+    std::size_t end = from;
+    while (end < dos.size() && isBlank(static_cast<unsigned char>(dos[end]))) ++end;
+    if (end >= dos.size() || dos[end] != '\n') return 0;
+    if (end > from) {
+      out.met.blankSplices = true;
+      if (!blankSplices) return 0;
+    }
+    return end + 1;
+  }
+
+  // From text[from] on, each character stands `removed` bytes further on in
+  // the physical text.
+  void shiftFrom(std::size_t from, std::size_t removed) {
+    auto& shifts = out.shifts;
+    if (!shifts.empty() && shifts.back().from == from) {
+      shifts.back().removed = removed;
+    } else {
+      shifts.push_back({from, removed});
+    }
+  }
+
+  const std::string& dos;
+  bool trigraphs;
+  bool blankSplices;
+  PpSource::Translated& out;
+};
 
 class Reader {
  public:
-  Reader(std::string_view source, Dialect readAs) : dialect(readAs) {
-    // A DOS text file as the formatter reads it. The loops work on plain
-    // pointers, and nothing is kept per character beyond the two copies:
-    // formatted outputs of deep nesting run to megabytes, and the tests read
-    // them in unoptimised builds too.
-    source = source.substr(0, source.find(kCtrlZ));
-    dos.resize(source.size());
-    char* out = dos.data();
-    for (const char* in = source.data(); in != source.data() + source.size(); ++in)
-      if (*in != '\r') *out++ = *in;
-    dos.resize(static_cast<std::size_t>(out - dos.data()));
-    // Backslash-newlines go, in one pass over the physical text. Raw strings
-    // undo that, so where each one stood is kept.
-    text.resize(dos.size());
-    const char* physical = dos.data();
-    char* logical = text.data();
-    for (std::size_t i = 0; i < dos.size(); ++i) {
-      if (physical[i] == '\\' && i + 1 < dos.size() && physical[i + 1] == '\n') {
-        splices.push_back(static_cast<std::size_t>(logical - text.data()));
-        ++i;
-        continue;
-      }
-      *logical++ = physical[i];
-    }
-    text.resize(static_cast<std::size_t>(logical - text.data()));
+  Reader(const std::string& physical, const PpSource::Translated& translated, std::deque<std::string>& texts,
+         const Reading& readAs, ReadingChoices& met, std::size_t expectedTokens)
+      : reading(readAs), choices(met), dos(physical), text(translated.text), shifts(translated.shifts), owned(texts) {
+    tokens.reserve(expectedTokens);
+    choices.trigraphs |= translated.met.trigraphs;
+    choices.blankSplices |= translated.met.blankSplices;
   }
 
   std::vector<PpToken> run() {
@@ -114,30 +227,26 @@ class Reader {
   }
 
  private:
-  unsigned char byte(std::size_t i) const { return i < text.size() ? static_cast<unsigned char>(text[i]) : 0; }
-  bool cxx() const { return dialect == Dialect::kCxx; }
+  using Shift = PpSource::Translated::Shift;
 
-  // Where text[i] stands in the physical text: after every splice removed
-  // before it (a splice at i stood right before it).
+  // text[from, from + length), which the callers keep within text.
+  std::string_view logical(std::size_t from, std::size_t length) const { return {text.data() + from, length}; }
+  unsigned char byte(std::size_t i) const { return i < text.size() ? static_cast<unsigned char>(text[i]) : 0; }
+  bool cxx() const { return reading.dialect == Dialect::kCxx; }
+
+  // Where text[i] stands in the physical text.
   std::size_t physicalOf(std::size_t i) const {
-    auto before = std::upper_bound(splices.begin(), splices.end(), i) - splices.begin();
-    return i + 2 * static_cast<std::size_t>(before);
+    auto after = std::upper_bound(shifts.begin(), shifts.end(), i,
+                                  [](std::size_t at, const Shift& shift) { return at < shift.from; });
+    return i + (after == shifts.begin() ? 0 : std::prev(after)->removed);
   }
 
-  // The place in text of the character at dos[p], which is no part of a
-  // splice: the k-th splice (from 0) stood at splices[k] + 2k in dos.
+  // The place in text of the character that begins at dos[p], which is no
+  // part of a continuation and no later byte of a trigraph.
   std::size_t logicalOf(std::size_t p) const {
-    std::size_t low = 0;
-    std::size_t high = splices.size();
-    while (low < high) {
-      std::size_t middle = low + (high - low) / 2;
-      if (splices[middle] + 2 * middle < p) {
-        low = middle + 1;
-      } else {
-        high = middle;
-      }
-    }
-    return p - 2 * low;
+    auto after = std::upper_bound(shifts.begin(), shifts.end(), p,
+                                  [](std::size_t at, const Shift& shift) { return at < shift.from + shift.removed; });
+    return p - (after == shifts.begin() ? 0 : std::prev(after)->removed);
   }
 
   // Where the line that holds from ends. Many raw strings or header names
@@ -232,13 +341,15 @@ class Reader {
         afterExponentLetter = false;
         ++pos;
       } else if (c == '\'' && pos + 1 < text.size() && isSeparatedDigitOrLetter(byte(pos + 1))) {
+        choices.digitSeparators = true;
+        if (!reading.digitSeparators) break;
         afterExponentLetter = false;
         ++pos;
       } else {
         break;
       }
     }
-    emit(PpKind::kNumber, text.substr(start, pos - start));
+    emit(PpKind::kNumber, logical(start, pos - start));
   }
 
   // From the quote at pos: to the closing quote, or cut off by the line end
@@ -259,12 +370,14 @@ class Reader {
   }
 
   void readLiteral(std::size_t start) {
-    if (!skipQuoted(true)) {
-      emit(PpKind::kUnterminated, text.substr(start, pos - start));
+    // Where gcc looks for a header name after "import", it reads any literal
+    // without escapes, and keeps that reading when no directive follows.
+    if (!skipQuoted(moduleStep != ModuleStep::kAfterImport)) {
+      emit(PpKind::kUnterminated, logical(start, pos - start));
       return;
     }
     readSuffix();
-    emit(PpKind::kLiteral, text.substr(start, pos - start));
+    emit(PpKind::kLiteral, logical(start, pos - start));
   }
 
   // C++ reads a word that touches a literal as part of it (a user-defined
@@ -273,8 +386,8 @@ class Reader {
     if (cxx() && nondigitLength(pos) > 0) pos = identifierEnd(pos);
   }
 
-  // A raw string undoes the removal of backslash-newlines between its
-  // quotes, so it is read from the physical text. In a directive it cannot
+  // A raw string undoes translation phases one and two between its quotes,
+  // so it is read from the physical text. In a directive it cannot
   // run past the directive's line end.
   void readRawString(std::size_t start) {
     std::size_t quote = pos;
@@ -295,41 +408,50 @@ class Reader {
     }
     std::string closing = ")" + delimiter + "\"";
     std::size_t found = std::string_view(dos).substr(0, limit).find(closing, d + 1);
-    std::string prefix = text.substr(start, quote - start);
+    const std::string_view prefix = logical(start, quote - start);
     if (found == std::string_view::npos) {
-      emit(PpKind::kUnterminated, prefix + dos.substr(physicalQuote, limit - physicalQuote));
+      emitOwned(PpKind::kUnterminated, std::string(prefix) + dos.substr(physicalQuote, limit - physicalQuote));
       pos = logicalLimit;
       return;
     }
     std::size_t end = found + closing.size();
-    std::string literal = prefix + dos.substr(physicalQuote, end - physicalQuote);
+    std::string literal = std::string(prefix) + dos.substr(physicalQuote, end - physicalQuote);
     pos = logicalOf(end - 1) + 1;
     std::size_t suffixStart = pos;
     readSuffix();
-    emit(PpKind::kLiteral, literal + text.substr(suffixStart, pos - suffixStart));
+    emitOwned(PpKind::kLiteral, literal + std::string(logical(suffixStart, pos - suffixStart)));
   }
 
-  // After "#include" and its kin, and as the operand of __has_include,
-  // "<...>" on one line is a file name in which "//" and "/*" are no
-  // comments, and "\" in "..." escapes nothing.
-  bool headerNameMayFollow() const { return expectHeaderName || hasIncludeStep > 0; }
+  // After "#include" and its kin, as the operand of __has_include and after
+  // the "import" that may open a module line, "<...>" on one line is a file
+  // name in which "//" and "/*" are no comments, and "\" in "..." escapes
+  // nothing.
+  bool headerNameMayFollow() const {
+    return expectHeaderName || hasIncludeStep > 0 || moduleStep == ModuleStep::kAfterImport;
+  }
 
+  // gcc reads a suffix after a header name as after a literal (in C++), and
+  // "<" without ">" on its line as the start of any punctuator ("<<", "<=").
   void readHeaderName() {
     std::size_t start = pos;
     if (text[pos] == '<') {
       std::size_t close = std::string_view(text).substr(0, lineEnd(pos)).find('>', pos + 1);
       if (close == std::string_view::npos) {
-        // No file name: gcc reads the "<" alone and goes on after it.
-        ++pos;
-        emit(PpKind::kPunctuator, "<");
+        readPunctuator();
         return;
       }
       pos = close + 1;
-      emit(PpKind::kHeaderName, text.substr(start, pos - start));
+      readSuffix();
+      emit(PpKind::kHeaderName, logical(start, pos - start));
       return;
     }
-    bool closed = skipQuoted(false);
-    emit(closed ? PpKind::kHeaderName : PpKind::kUnterminated, text.substr(start, pos - start));
+    if (!skipQuoted(false)) {
+      emit(PpKind::kUnterminated, logical(start, pos - start));
+      return;
+    }
+    std::size_t close = pos;
+    readSuffix();
+    emit(pos == close ? PpKind::kHeaderName : PpKind::kLiteral, logical(start, pos - start));
   }
 
   void readPunctuator() {
@@ -344,22 +466,22 @@ class Reader {
     // Brackets, braces and the like start no longer punctuator.
     if (std::strchr("{}[]();?~,", text[pos]) != nullptr && text[pos] != '\0') {
       ++pos;
-      emit(PpKind::kPunctuator, text.substr(start, 1));
+      emit(PpKind::kPunctuator, logical(start, 1));
       return;
     }
-    for (const Punctuator& p : kPunctuators) {
-      if (p.text[0] == text[pos] && (!p.cxxOnly || cxx()) && isPrefixOf(p.text, text, pos)) {
+    for (const Punctuator& p : punctuatorsByFirstByte()[byte(pos)]) {
+      if ((!p.cxxOnly || cxx()) && isPrefixOf(p.text, text, pos)) {
         pos += p.text.size();
-        emit(PpKind::kPunctuator, std::string(p.text));
+        emit(PpKind::kPunctuator, p.text);
         return;
       }
     }
     ++pos;
-    emit(PpKind::kOther, text.substr(start, 1));
+    emit(PpKind::kOther, logical(start, 1));
   }
 
   void emitIdentifier(std::size_t start) {
-    std::string word = text.substr(start, pos - start);
+    const std::string_view word = logical(start, pos - start);
     if (expectMacroName) {
       // Whether the name is followed directly by "(" decides the kind of
       // macro; C99 wants white space between an object-like name and its body.
@@ -371,21 +493,30 @@ class Reader {
                  isPrefixOf("//", text, pos)) {
         kind = PpKind::kObjectMacroName;
       }
-      emit(kind, std::move(word));
+      emit(kind, word);
       return;
     }
-    emit(PpKind::kIdentifier, std::move(word));
+    emit(PpKind::kIdentifier, word);
   }
 
   // Every token passes here: this is where directive lines are recognised
   // and what the directive's name asks of the next token is noted.
-  void emit(PpKind kind, std::string tokenText) {
+  // A token whose text stands nowhere as it is read (a raw string, which
+  // joins the logical text of its prefix to the physical text after it).
+  void emitOwned(PpKind kind, std::string tokenText) { emit(kind, owned.emplace_back(std::move(tokenText))); }
+
+  void emit(PpKind kind, std::string_view tokenText) {
+    if (moduleStep != ModuleStep::kNone) {
+      followModuleWord(kind, tokenText);
+    } else if (atLineStart && kind == PpKind::kIdentifier && cxx()) {
+      startModuleLine(tokenText);
+    }
     bool wasHasIncludeName = false;
     if (kind == PpKind::kPunctuator && atLineStart && (tokenText == "#" || tokenText == "%:")) {
       kind = PpKind::kDirectiveStart;
       inDirective = true;
       directiveTokens = 0;
-    } else if (inDirective && kind != PpKind::kDirectiveEnd) {
+    } else if (inDirective && !moduleLine && kind != PpKind::kDirectiveEnd) {
       ++directiveTokens;
       bool named = directiveTokens == 1 && kind == PpKind::kIdentifier;
       expectHeaderName = named && (tokenText == "include" || tokenText == "include_next" || tokenText == "import");
@@ -393,9 +524,10 @@ class Reader {
       if (named && (tokenText == "if" || tokenText == "elif")) conditionLine = true;
     }
     // gcc reads the operand of __has_include as a file name where it
-    // evaluates it: in #if and #elif, and in text, where it is an error but
-    // still read so; a macro body is not evaluated where it stands.
-    if ((conditionLine || !inDirective) && kind == PpKind::kIdentifier &&
+    // evaluates it: in #if and #elif, and in text (a module line is text to
+    // the preprocessor), where it is an error but still read so; a macro body
+    // is not evaluated where it stands.
+    if ((conditionLine || !inDirective || moduleLine) && kind == PpKind::kIdentifier &&
         (tokenText == "__has_include" || tokenText == "__has_include_next")) {
       wasHasIncludeName = true;
     }
@@ -408,7 +540,50 @@ class Reader {
       hasIncludeStep = 0;
     }
     atLineStart = false;
-    tokens.push_back({kind, std::move(tokenText)});
+    tokens.push_back({kind, tokenText});
+  }
+
+  // The first token of a logical line in C++: a word that may open a module
+  // line. gcc -fmodules-ts takes its own "__import" as "import".
+  void startModuleLine(std::string_view word) {
+    bool isImport = word == "import" || word == "__import";
+    if (!isImport && word != "module" && word != "export") return;
+    choices.moduleDirectives = true;
+    if (!reading.moduleDirectives) return;
+    moduleLineStart = tokens.size();
+    moduleStep = isImport           ? ModuleStep::kAfterImport
+                 : word == "module" ? ModuleStep::kAfterModule
+                                    : ModuleStep::kAfterExport;
+  }
+
+  // The token after such a word on its logical line decides: the line is a
+  // directive (of which the word is the first token) or text.
+  void followModuleWord(PpKind kind, std::string_view tokenText) {
+    const ModuleStep step = moduleStep;
+    moduleStep = ModuleStep::kNone;
+    const bool name = kind == PpKind::kIdentifier && !isAlternativeToken(tokenText);
+    bool opens = false;
+    switch (step) {
+      case ModuleStep::kAfterExport:
+        if (kind == PpKind::kIdentifier && (tokenText == "import" || tokenText == "__import")) {
+          moduleStep = ModuleStep::kAfterImport;
+        } else if (kind == PpKind::kIdentifier && tokenText == "module") {
+          moduleStep = ModuleStep::kAfterModule;
+        }
+        return;
+      case ModuleStep::kAfterImport:
+        opens = name || kind == PpKind::kHeaderName ||
+                (kind == PpKind::kPunctuator && (tokenText == "<" || tokenText == ":"));
+        break;
+      case ModuleStep::kAfterModule:
+        opens = name || (kind == PpKind::kPunctuator && (tokenText == ":" || tokenText == ";"));
+        break;
+      case ModuleStep::kNone: break;
+    }
+    if (!opens) return;
+    tokens.insert(tokens.begin() + static_cast<std::ptrdiff_t>(moduleLineStart), {PpKind::kDirectiveStart, ""});
+    inDirective = true;
+    moduleLine = true;
   }
 
   void endLine() {
@@ -416,16 +591,23 @@ class Reader {
     // text, the operand may stand on a later line.
     if (inDirective) emit(PpKind::kDirectiveEnd, "");
     inDirective = false;
+    moduleLine = false;
+    moduleStep = ModuleStep::kNone;
     expectHeaderName = false;
     expectMacroName = false;
     conditionLine = false;
     atLineStart = true;
   }
 
-  Dialect dialect;
-  std::string dos;                  // the bytes as a DOS text file delivers them
-  std::string text;                  // the same with backslash-newlines removed
-  std::vector<std::size_t> splices;  // where in text each removed one stood, in order
+  // Where a module line is between its first word and the token that decides.
+  enum class ModuleStep : std::uint8_t { kNone, kAfterExport, kAfterImport, kAfterModule };
+
+  const Reading& reading;
+  ReadingChoices& choices;
+  const std::string& dos;            // the bytes as a DOS text file delivers them
+  const std::string& text;           // the same after translation phases one and two
+  const std::vector<Shift>& shifts;  // where text moves against dos, in order
+  std::deque<std::string>& owned;    // the texts of tokens that stand in neither as they are read
   std::size_t pos = 0;
   std::vector<PpToken> tokens;
   std::size_t lineSearchedFrom = 1;  // no line end in [lineSearchedFrom, lineFound)
@@ -438,6 +620,9 @@ class Reader {
   bool expectMacroName = false;     // ... was define
   bool conditionLine = false;       // ... was if or elif
   int hasIncludeStep = 0;           // 1 after __has_include, 2 after its "("
+  ModuleStep moduleStep = ModuleStep::kNone;
+  std::size_t moduleLineStart = 0;  // the index in tokens of a module line's first word
+  bool moduleLine = false;          // the directive line is a module line: it has no name
 };
 
 std::string visibleBytes(std::string_view text) {
@@ -458,7 +643,56 @@ std::string visibleBytes(std::string_view text) {
 
 }  // namespace
 
-std::vector<PpToken> readPpTokens(std::string_view source, Dialect dialect) { return Reader(source, dialect).run(); }
+PpSource::PpSource(std::string_view source) {
+  // A DOS text file as the formatter reads it.
+  source = source.substr(0, source.find(kCtrlZ));
+  dos_.resize(source.size());
+  char* out = dos_.data();
+  for (std::size_t in = 0; in < source.size();) {
+    std::size_t cr = std::min(source.find('\r', in), source.size());
+    std::memcpy(out, source.data() + in, cr - in);
+    out += cr - in;
+    in = cr + 1;
+  }
+  dos_.resize(static_cast<std::size_t>(out - dos_.data()));
+}
+
+PpSource::~PpSource() = default;
+
+const PpSource::Translated& PpSource::translated(bool trigraphs, bool blankSplices) {
+  std::unique_ptr<Translated>& slot = translated_[(trigraphs ? 2 : 0) + (blankSplices ? 1 : 0)];
+  if (slot == nullptr) {
+    slot = std::make_unique<Translated>();
+    Translator(dos_, trigraphs, blankSplices, *slot).run();
+  }
+  return *slot;
+}
+
+std::vector<PpToken> readPpTokens(PpSource& source, const Reading& reading, ReadingChoices* choices) {
+  ReadingChoices met;
+  const PpSource::Translated& translated = source.translated(reading.trigraphs, reading.blankSplices);
+  // Every reading of a source gives about as many tokens as the one before.
+  std::vector<PpToken> tokens =
+      Reader(source.dos_, translated, source.owned_, reading, choices != nullptr ? *choices : met, source.mostTokens_)
+          .run();
+  source.mostTokens_ = std::max(source.mostTokens_, tokens.size());
+  return tokens;
+}
+
+std::string describeReading(const Reading& reading) {
+  std::string shown = reading.dialect == Dialect::kC ? "C" : "C++";
+  std::string choices;
+  auto add = [&](bool departs, const char* name) {
+    if (!departs) return;
+    choices += choices.empty() ? " (" : ", ";
+    choices += name;
+  };
+  add(!reading.blankSplices, "no blank splices");
+  add(reading.trigraphs, "trigraphs");
+  add(!reading.digitSeparators, "no digit separators");
+  add(reading.moduleDirectives, "module directives");
+  return choices.empty() ? shown : shown + choices + ")";
+}
 
 std::string describePpToken(const PpToken& token) {
   std::string shown = visibleBytes(token.text);
