@@ -42,6 +42,13 @@ TokenKind LayoutTokens::take() {
   facts_ = {};
   facts_.firstOnLine = lineClean_;
   TokenKind kind = TK_NONE;
+  if (!restChars_.empty()) {
+    // The next character of an operator, which touches the one before.
+    const std::string_view chars = restChars_.substr(0, 1);
+    restChars_.remove_prefix(1);
+    lineClean_ = false;
+    return takeOperatorChars(chars);
+  }
   if (haveRest_) {
     haveRest_ = false;
     kind = takeWord(rest_);
@@ -320,7 +327,27 @@ TokenKind LayoutTokens::takePunctuator(const lex::Token& t) {
   facts_.directiveStart = t.has(lex::kDirectiveStart);
   facts_.noLineStart = !facts_.directiveStart && beginsDirective(spelled);
   afterOperator = true;
-  setView(spelled);
+  // An operator is one character a token to the layout ("a+=b" is "a", "+",
+  // "=", "b"); a few stay whole, as no rule may split them: "::", ":>", "<<",
+  // "##", "%:", "%:%:". One with a continuation inside stays whole too.
+  std::string_view first = spelled;
+  if (!t.has(lex::kHoldsSplice) && spelled != "::" && spelled != ":>" && spelled != "##" && spelled != "%:" &&
+      spelled != "%:%:") {
+    first = spelled.substr(0, spelled.starts_with("<<") ? 2 : 1);
+    restChars_ = spelled.substr(first.size());
+  }
+  return takeOperatorChars(first);
+}
+
+TokenKind LayoutTokens::takeOperatorChars(std::string_view chars) {
+  // "=" spaced under -e where no operator comes before it and no "=" after.
+  if (chars == "=") {
+    const bool spaced = options_.spaceAssign && !afterOperator && !restChars_.starts_with("=");
+    setView(spaced ? " = " : "=");
+  } else {
+    setView(chars);
+  }
+  afterOperator = true;
   return TK_OTHER;
 }
 

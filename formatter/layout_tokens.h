@@ -72,6 +72,7 @@ class LayoutTokens {
   TokenKind takeSkippedGroup(const lex::Token& lineEnd);
   TokenKind takeDirectiveText();
   TokenKind takePunctuator(const lex::Token& t);
+  TokenKind takeOperatorChars(std::string_view chars);
   /// After "import", "module" or "export": whether it would open a C++
   /// module directive if it stood first on a line.
   bool opensModuleLine(std::string_view word);
@@ -98,6 +99,7 @@ class LayoutTokens {
   bool continuationLineEnd_ = false;  // a continuation's "\" was returned: its line end comes next
   lex::Token rest_;                   // the rest of a number that began with ".", to be taken next
   bool haveRest_ = false;
+  std::string_view restChars_;        // the characters of an operator still to come, one a token
 };
 
 }  // namespace kivra

@@ -375,19 +375,32 @@ bool ReadingLexer::readRawString(Token& t, std::size_t quote) {
   }
   std::size_t d = quote + 1;
   std::string delimiter;
+  // Where the attempt fails after the ordinary literal at the quote has
+  // closed, white space there stands outside any literal: the formatter
+  // could take it out and make a raw string.
+  auto lookalike = [&](std::size_t failedAt) {
+    for (std::size_t p = quote + 1; p < failedAt; ++p) {
+      if (src_[p] == '\\') {
+        ++p;
+      } else if (src_[p] == '"') {
+        return true;
+      }
+    }
+    return false;
+  };
   if (limit == src_.size() && more_ && src_.size() - d <= kLongestRawDelimiter) pastEnd();
   while (d < limit && src_[d] != '(') {
     const int c = static_cast<unsigned char>(src_[d]);
     if (!isDelimiterChar(c) || delimiter.size() == kLongestRawDelimiter) {
       // White space there may go, and what follows it come up to the quote.
-      if (delimiter.size() < kLongestRawDelimiter && (isBlank(c) || c == '\n')) t.facts |= kRawLookalike;
+      if (delimiter.size() < kLongestRawDelimiter && (isBlank(c) || c == '\n') && lookalike(d)) t.facts |= kRawLookalike;
       return false;
     }
     delimiter += static_cast<char>(c);
     ++d;
   }
   if (d >= limit) {
-    if (delimiter.size() < kLongestRawDelimiter && d < src_.size()) t.facts |= kRawLookalike;
+    if (delimiter.size() < kLongestRawDelimiter && d < src_.size() && lookalike(d)) t.facts |= kRawLookalike;
     return false;
   }
   const std::string closing = ")" + delimiter + "\"";

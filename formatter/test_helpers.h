@@ -29,7 +29,7 @@ struct ScanResult {
 inline ScanResult scanAll(const std::string& input, FormatterOptions options = {}, std::size_t chunk = 1 << 16) {
   platform::StringInput in(input, chunk);
   TokenState state;
-  Scanner scanner(in, options, state);
+  LayoutTokens scanner(in, options, state);
   ScanResult result;
   auto takeComments = [&] {
     for (std::size_t i = 0; i < state.pendingComments.size(); ++i) result.comments.push_back(state.pendingComments[i]);
