@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <optional>
 
 #include "formatter/char_class.h"
 #include "formatter/touching.h"
@@ -16,15 +15,8 @@ using platform::toInt16;
 std::int16_t formatFile(platform::TextInput& in, platform::TextOutput& out, const FormatterOptions& options,
                         FormatObserver* observer) {
   TokenState state;
-  std::optional<Scanner> scanner;
-  std::optional<LayoutTokens> tokens;
-  if (options.exactLexer) {
-    tokens.emplace(in, options, state);
-  } else {
-    scanner.emplace(in, options, state);
-  }
-  TokenSource source(scanner ? &*scanner : nullptr, tokens ? &*tokens : nullptr);
-  LayoutEngine engine(out, source, state, options);
+  LayoutTokens tokens(in, options, state);
+  LayoutEngine engine(out, tokens, state, options);
   if (observer != nullptr) observer->started(state);
   engine.run();
   if (observer != nullptr) observer->finished(state);
@@ -588,8 +580,7 @@ void LayoutEngine::onDirectiveToken(TokenKind kind, LoopState& s) {
   }
   ++directive.tokens;
   if (directive.tokens == 2) {
-    std::string scratch;
-    directive.isDefine = kind == TK_WORD && withoutSplices(state.tokenText, scratch) == "define";
+    directive.isDefine = kind == TK_WORD && state.facts.defineName;
   }
   if (directive.tokens == 3) directive.isDefine = directive.isDefine && kind == TK_WORD;
   switch (kind) {

@@ -7,7 +7,6 @@
 #include <string_view>
 
 #include "formatter/layout_tokens.h"
-#include "formatter/scanner.h"
 #include "formatter/token.h"
 #include "platform/conversions.h"
 #include "platform/text_stream.h"
@@ -33,30 +32,11 @@ class FormatObserver {
 std::int16_t formatFile(platform::TextInput& in, platform::TextOutput& out, const FormatterOptions& options,
                         FormatObserver* observer = nullptr);
 
-/// Where the layout's tokens come from: the lexer, or while it comes in, the
-/// scanner it replaces.
-class TokenSource {
- public:
-  TokenSource(Scanner* scanner, LayoutTokens* tokens) : scanner_(scanner), tokens_(tokens) {}
-  TokenKind nextToken() { return tokens_ ? tokens_->nextToken() : scanner_->nextToken(); }
-  void handBack(TokenKind kind) {
-    if (tokens_) {
-      tokens_->handBack(kind);
-    } else {
-      scanner_->handBack(kind);
-    }
-  }
-
- private:
-  Scanner* scanner_;
-  LayoutTokens* tokens_;
-};
-
 /// The writer of line ends, indentation, tokens and comments; also the main
 /// loop's handlers, one per token kind.
 class LayoutEngine {
  public:
-  LayoutEngine(platform::TextOutput& output, TokenSource& tokenScanner, TokenState& tokenState,
+  LayoutEngine(platform::TextOutput& output, LayoutTokens& tokenScanner, TokenState& tokenState,
                const FormatterOptions& formatterOptions)
       : out(output), scanner(tokenScanner), state(tokenState), options(formatterOptions) {}
 
@@ -274,7 +254,7 @@ class LayoutEngine {
   void writeIndentUnits(int units);
 
   platform::TextOutput& out;
-  TokenSource& scanner;
+  LayoutTokens& scanner;
   TokenState& state;
   const FormatterOptions& options;
   Directive directive;

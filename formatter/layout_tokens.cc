@@ -263,6 +263,7 @@ TokenKind LayoutTokens::takeWord(const lex::Token& first) {
   const std::string_view word = lexer_.text(first.begin, last.end);
   lexer_.keepFrom(lex::Lexer::kNoKeep);
   facts_.number = last.kind == Kind::kNumber;
+  facts_.defineName = first.directive == lex::DirectiveName::kDefine;
   if (!first.has(lex::kDirectiveStart) && (word == "import" || word == "module" || word == "export" || word == "__import"))
     facts_.noLineStart = opensModuleLine(word == "__import" ? "import" : word);
   if (std::string_view keyword = keywordText(word); !keyword.empty()) {
@@ -569,6 +570,27 @@ TokenKind LayoutTokens::takeDirectiveText() {
   atLineStart = false;
   afterOperator = false;
   return TK_OTHER;
+}
+
+}  // namespace kivra
+
+namespace kivra {
+
+const char* tokenKindName(TokenKind kind) {
+  switch (kind) {
+    case TK_NONE: return "TK_NONE";
+    case TK_WORD: return "TK_WORD";
+    case TK_KEYWORD: return "TK_KEYWORD";
+    case TK_GROUP: return "TK_GROUP";
+    case TK_OTHER: return "TK_OTHER";
+    case TK_NEWLINE: return "TK_NEWLINE";
+    case TK_COMMA: return "TK_COMMA";
+    case TK_END: return "TK_END";
+    case TK_OPEN: return "TK_OPEN";
+    case TK_CLOSE: return "TK_CLOSE";
+    case TK_EOF: return "TK_EOF";
+  }
+  return "TK_?";
 }
 
 }  // namespace kivra

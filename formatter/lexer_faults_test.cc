@@ -60,10 +60,7 @@ std::size_t linesBeginningWith(const std::string& text, const std::string& word)
 void checkAll(const std::vector<Row>& rows) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    // These are the faults that the lexer of exact tokens is there to mend.
-    FormatterOptions options = row.options;
-    options.exactLexer = true;
-    const std::string out = formatString(row.input, options);
+    const std::string out = formatString(row.input, row.options);
     const std::string shown = "input:\n" + visible(row.input) + "\noutput:\n" + visible(out);
     if (!row.exact.empty()) {
       EXPECT_EQ(visible(out), visible(row.exact)) << "input:\n" << visible(row.input);

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "formatter/layout.h"
-#include "formatter/scanner.h"
+#include "formatter/layout_tokens.h"
 #include "platform/text_stream.h"
 
 namespace kivra {

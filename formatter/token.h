@@ -10,7 +10,6 @@
 #include <string_view>
 #include <vector>
 
-#include "formatter/scan_path.h"
 
 namespace kivra {
 
@@ -30,27 +29,6 @@ enum TokenKind : std::int16_t {
 };
 
 const char* tokenKindName(TokenKind kind);
-
-/// A word as a compiler reads it, without the backslash-newlines in it, for
-/// telling directive names apart (a name may be split by one: #defin\ and
-/// e X on the next line). Only a word that holds a backslash is copied, into
-/// scratch, and only while it is no longer than the longest such name, 12
-/// letters: a longer word spells none of them and comes back as it is, so
-/// the copy stays small whatever the token.
-inline std::string_view withoutSplices(std::string_view word, std::string& scratch) {
-  constexpr std::size_t kLongestName = 12;  // include_next
-  if (word.find('\\') == std::string_view::npos) return word;
-  scratch.clear();
-  for (std::size_t i = 0; i < word.size(); ++i) {
-    if (word[i] == '\\' && i + 1 < word.size() && word[i + 1] == '\n') {
-      ++i;
-      continue;
-    }
-    if (scratch.size() == kLongestName) return word;
-    scratch += word[i];
-  }
-  return scratch;
-}
 
 inline std::ostream& operator<<(std::ostream& os, TokenKind kind) { return os << tokenKindName(kind); }
 
@@ -140,10 +118,11 @@ struct TokenFacts {
   // A stretch kept as it stands that begins with a backslash, after blanks:
   // one blank stays before it, which some reading may need apart from it.
   bool keepSpace = false;
+  bool defineName = false;  // the name of a #define directive, read without its continuations
 };
 
 /// What the scanner leaves for the engine. A token that the engine hands back
-/// (Scanner::handBack) keeps all of it: the scanner changes nothing then.
+/// (LayoutTokens::handBack) keeps all of it: nothing changes then.
 struct TokenState {
   // The token's text: most tokens are read whole from the input's buffer and
   // point into it (valid until the scanner reads on); the others are built
@@ -169,12 +148,6 @@ struct FormatterOptions {
   std::int16_t tabWidth = 8;
   std::int16_t joinStatements = 0;
   std::int16_t spaceAssign = 0;
-  // Not an option of the command line: how the scanner finds its runs of
-  // bytes. Every path gives the same tokens; tests and fuzzing choose others.
-  ScanPath scanPath = fastestScanPath();
-  // Not an option of the command line either: the lexer of exact tokens
-  // under every reading (true), or the scanner it replaces.
-  bool exactLexer = true;
 
   bool operator==(const FormatterOptions&) const = default;
 };

@@ -438,16 +438,8 @@ std::string checkFormatting(std::string_view data) {
     if (formatOnce(data, options, path) != first)
       return std::string("through the ") + platform::pathName(path) + " text-stream path the output differs";
   }
-  // So does every path of the scanner's byte runs (formatter/byte_runs.h).
-  for (ScanPath path : {ScanPath::kPortable, ScanPath::kSse2, ScanPath::kAvx2}) {
-    if (path == options.scanPath || !isAvailable(path)) continue;
-    FormatterOptions other = options;
-    other.scanPath = path;
-    if (formatOnce(data, other) != first) return std::string("on the ") + pathName(path) + " scan path the output differs";
-  }
-  // Byte by byte, the scanner takes its per-byte rules far more often: every
-  // other input runs so on the portable path, the rest on the fastest.
-  if (data.size() % 2 == 1) options.scanPath = ScanPath::kPortable;
+  // Byte by byte, the lexer's window grows and its tokens are read again
+  // far more often: the output must not change.
   return formatSampled(data, options, first);
 }
 

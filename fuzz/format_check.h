@@ -64,9 +64,8 @@ std::string compareTokens(std::string_view source, std::string_view output);
 ///   - the preprocessing tokens, as compareTokens says;
 ///   - formatting the same source again in the same process gives the same
 ///     bytes, and so does every other text-stream path this machine can run
-///     (platform/line_ends.h) and every path of the scanner's byte runs
-///     (formatter/byte_runs.h), and reading it one byte per refill of the
-///     input buffer (on the portable scan path for inputs of odd length);
+///     (platform/line_ends.h), and reading it one byte per refill of the
+///     input buffer;
 ///   - the heap taken while formatting stays within a constant and small
 ///     factors of what must be held at once (see format_check.cc).
 std::string checkFormatting(std::string_view data);

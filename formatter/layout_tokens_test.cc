@@ -1,4 +1,4 @@
-#include "formatter/scanner.h"
+#include "formatter/layout_tokens.h"
 
 #include <gtest/gtest.h>
 
@@ -30,22 +30,16 @@ FormatterOptions spaced() {
   return o;
 }
 
-// Every scan path this machine has, each with input arriving whole, in
-// pieces of a few bytes and byte by byte: tokens must not depend on where a
-// block or a refill ends.
+// With input arriving whole, in pieces of a few bytes and byte by byte:
+// tokens must not depend on where a refill ends.
 void expectTokensOnEveryPath(const ScanCase& row) {
-  for (ScanPath path : {ScanPath::kPortable, ScanPath::kSse2, ScanPath::kAvx2}) {
-    if (!isAvailable(path)) continue;
-    FormatterOptions options = row.options;
-    options.scanPath = path;
-    for (std::size_t chunk : {std::size_t{1} << 16, std::size_t{5}, std::size_t{1}}) {
-      SCOPED_TRACE(std::string(pathName(path)) + ", chunk " + std::to_string(chunk));
-      EXPECT_EQ(scanAll(row.input, options, chunk).tokens, row.tokens);
-    }
+  for (std::size_t chunk : {std::size_t{1} << 16, std::size_t{5}, std::size_t{1}}) {
+    SCOPED_TRACE("chunk " + std::to_string(chunk));
+    EXPECT_EQ(scanAll(row.input, row.options, chunk).tokens, row.tokens);
   }
 }
 
-TEST(Scanner, TokenSequences) {
+TEST(LayoutTokens, TokenSequences) {
   const ScanCase cases[] = {
       {"empty input", "", {}},
       {"words and a group", "int main()", {word("int"), word("main"), group("()")}},
@@ -107,7 +101,7 @@ TEST(Scanner, TokenSequences) {
 }
 
 // Where reading C the plain way would change what the program means.
-TEST(Scanner, KeepsWhatCompilersSee) {
+TEST(LayoutTokens, KeepsWhatCompilersSee) {
   const ScanCase cases[] = {
       {"two colons are one scope token", "std::cout", {word("std"), other("::"), word("cout")}},
       {"three colons", "a:::b", {word("a"), other("::"), {TK_END, ":"}, word("b")}},
@@ -156,7 +150,7 @@ TEST(Scanner, KeepsWhatCompilersSee) {
   }
 }
 
-TEST(Scanner, NulByteToken) {
+TEST(LayoutTokens, NulByteToken) {
   // A NUL can't travel through the C string of the table above.
   auto tokens = scanAll(std::string("a\0b", 3)).tokens;
   ASSERT_EQ(tokens.size(), 3u);
@@ -170,7 +164,7 @@ struct CommentCase {
   std::vector<PendingComment> comments;
 };
 
-TEST(Scanner, Comments) {
+TEST(LayoutTokens, Comments) {
   const CommentCase cases[] = {
       {"own-line at the start", "// note\n", {NL}, {{COMMENT_OWN_LINE, "// note"}}},
       {"trailing, then the next line's is trailing too", "x; // t\n// n\n",
@@ -200,11 +194,11 @@ TEST(Scanner, Comments) {
   }
 }
 
-TEST(Scanner, HandedBackTokenChangesNothing) {
+TEST(LayoutTokens, HandedBackTokenChangesNothing) {
   platform::StringInput in("a b");
   TokenState state;
   FormatterOptions options;
-  Scanner scanner(in, options, state);
+  LayoutTokens scanner(in, options, state);
   ASSERT_EQ(scanner.nextToken(), TK_WORD);
   scanner.handBack(TK_WORD);
   EXPECT_EQ(scanner.nextToken(), TK_WORD);
@@ -221,30 +215,29 @@ TEST(Scanner, HandedBackTokenChangesNothing) {
   EXPECT_EQ(scanner.nextToken(), TK_EOF);
 }
 
-TEST(ScannerDeathTest, HandsBackOneTokenAtMost) {
+TEST(LayoutTokensDeathTest, HandsBackOneTokenAtMost) {
 #ifdef NDEBUG
   GTEST_SKIP() << "the check is an assertion";
 #else
   platform::StringInput in("a b");
   TokenState state;
   FormatterOptions options;
-  Scanner scanner(in, options, state);
+  LayoutTokens scanner(in, options, state);
   ASSERT_EQ(scanner.nextToken(), TK_WORD);
   scanner.handBack(TK_WORD);
   EXPECT_DEATH(scanner.handBack(TK_WORD), "handedBack");
 #endif
 }
 
-TEST(CopyLiteral, StopsAtItsOwnUnescapedQuote) {
+TEST(Literals, StopAtTheirOwnUnescapedQuote) {
   struct Row { const char* raw; const char* literal; } rows[] = {
-      {"'a'b", "'a'"}, {"\"a\\\"b\"c", "\"a\\\"b\""}, {"'\\\\'x", "'\\\\'"}, {"\"'\"", "\"'\""}, {"'abc", "'abc"},
+      {"'a' b", "'a'"}, {"\"a\\\"b\" c", "\"a\\\"b\""}, {"'\\\\' x", "'\\\\'"}, {"\"'\"", "\"'\""}, {"'abc", "'abc"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.raw);
-    platform::StringInput in(row.raw);
-    std::string text = "<";
-    copyLiteral(text, in);
-    EXPECT_EQ(text, std::string("<") + row.literal);
+    const std::string raw = row.raw;
+    const std::vector<lex::Token> tokens = lex::lexAll(raw);
+    EXPECT_EQ(raw.substr(tokens[0].begin, tokens[0].size()), row.literal);
   }
 }
 
