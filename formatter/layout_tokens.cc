@@ -264,7 +264,11 @@ TokenKind LayoutTokens::takeWord(const lex::Token& first) {
   lexer_.keepFrom(lex::Lexer::kNoKeep);
   facts_.number = last.kind == Kind::kNumber;
   facts_.defineName = first.directive == lex::DirectiveName::kDefine;
-  if (!first.has(lex::kDirectiveStart) && (word == "import" || word == "module" || word == "export" || word == "__import"))
+  // C++ reads "module" or "import" first on a line as a directive: the line
+  // stays one.
+  facts_.directiveStart = first.has(lex::kDirectiveStart);
+  if (!first.has(lex::kDirectiveStart) && !first.has(lex::kFirstOnLine) &&
+      (word == "import" || word == "module" || word == "export" || word == "__import"))
     facts_.noLineStart = opensModuleLine(word == "__import" ? "import" : word);
   if (std::string_view keyword = keywordText(word); !keyword.empty()) {
     setView(keyword);
@@ -326,7 +330,7 @@ TokenKind LayoutTokens::takePunctuator(const lex::Token& t) {
     return spelled == "<%" ? TK_OPEN : TK_CLOSE;
   }
   facts_.directiveStart = t.has(lex::kDirectiveStart);
-  facts_.noLineStart = !facts_.directiveStart && beginsDirective(spelled);
+  facts_.noLineStart = !facts_.directiveStart && !t.has(lex::kFirstOnLine) && beginsDirective(spelled);
   afterOperator = true;
   // An operator is one character a token to the layout ("a+=b" is "a", "+",
   // "=", "b"); a few stay whole, as no rule may split them: "::", ":>", "<<",
@@ -517,7 +521,7 @@ TokenKind LayoutTokens::takeStretch(const lex::Token& first, bool) {
   facts_.openAtEnd = last.has(lex::kCutByEnd);
   facts_.number = last.kind == Kind::kNumber;
   const bool wordLike = isWordToken(first) || first.kind == Kind::kCharLiteral || first.kind == Kind::kStringLiteral;
-  facts_.noLineStart = !first.has(lex::kDirectiveStart) && beginsDirective(kept);
+  facts_.noLineStart = !first.has(lex::kDirectiveStart) && !first.has(lex::kFirstOnLine) && beginsDirective(kept);
   facts_.keepSpace = first.has(lex::kSpaceBefore) && (kept.starts_with('\\') || kept.starts_with("?\?/"));
   afterOperator = !wordLike;
   return wordLike ? TK_WORD : TK_OTHER;

@@ -799,12 +799,12 @@ bool Lexer::readOne() {
   t.end += base_;
   if (replaying && stretch_) {
     t.facts |= kStretch;
-    if (firstOfStretch_ && t.kind != Kind::kLineEnd) t.begin = stretchBegin_;
+    if (firstOfStretch_) t.begin = stretchBegin_;
     if (firstOfStretch_ && stretchRaw_) t.facts |= kRawLookalike;
     firstOfStretch_ = false;
     if (t.end >= stretchEnd_) {
       t.facts |= kStretchEnd;
-      if (stretchEnd_ == replayEnd_) t.end = std::max(t.end, stretchTextEnd_);
+      t.end = std::max(t.end, stretchTextEnd_);
       if (stretchCut_) t.facts |= kCutByLineEnd;
       if (stretchKeeps_) t.facts |= kKeepsLineEnd;
       stretch_ = false;
@@ -828,6 +828,17 @@ bool Lexer::readAlike(const Token& t, const ReadingLexer& canonical, std::size_t
       return false;
   }
   return true;
+}
+
+std::size_t Lexer::withBlanksAfterBackslash(std::string_view source, std::size_t end) {
+  // A backslash (or "??/") that ends a stretch keeps the blanks after it up
+  // to the line end: taken out, they would make a continuation of it in the
+  // readings that take none.
+  const bool backslash = end > 0 && (source[end - 1] == '\\' || (end >= 3 && source.substr(end - 3, 3) == "?\?/"));
+  if (!backslash) return end;
+  std::size_t b = end;
+  while (b < source.size() && (source[b] == ' ' || source[b] == '\t' || source[b] == '\v' || source[b] == '\f')) ++b;
+  return b < source.size() && source[b] == '\n' ? b : end;
 }
 
 bool Lexer::meets(const Runner& a, const Runner& b) {
@@ -920,11 +931,13 @@ bool Lexer::readParted(std::size_t from) {
   stretchBegin_ = base_ + std::min(begin, canonical.lastEnd);
   replayEnd_ = base_ + canonical.lastEnd;
   stretchEnd_ = replayEnd_;
-  stretchTextEnd_ = base_ + furthest;
+  std::size_t textEnd = furthest;
   if (canonical.lastKind == Kind::kLineEnd && canonical.taken > 1 && furthest == canonical.lastEnd) {
     stretchEnd_ = base_ + canonical.endBeforeLast;
+    textEnd = canonical.endBeforeLast;
     stretchCut_ = true;
   }
+  stretchTextEnd_ = base_ + withBlanksAfterBackslash(source, textEnd);
   // The replay starts where the readings parted, in the state they shared.
   return readOne();
 }
