@@ -41,7 +41,6 @@ bool endsInOperator(char last) {
 TokenKind LayoutTokens::take() {
   facts_ = {};
   facts_.firstOnLine = lineClean_;
-  TokenKind kind = TK_NONE;
   if (!restChars_.empty()) {
     // The next character of an operator, which touches the one before.
     const std::string_view chars = restChars_.substr(0, 1);
@@ -51,17 +50,15 @@ TokenKind LayoutTokens::take() {
   }
   if (haveRest_) {
     haveRest_ = false;
-    kind = takeWord(rest_);
-    gapAt_ = prevEnd_;
-    lineClean_ = false;
-    return kind;
+    return finished(takeWord(rest_));
   }
   for (;;) {
+    TokenKind kind = TK_NONE;
     // The text of #error and its kin is copied whole, continuations included.
     if (!continuationLineEnd_ && peek().has(lex::kDirectiveText)) {
       kind = takeDirectiveText();
       if (kind == TK_NONE) continue;
-      break;
+      return finished(kind);
     }
     if (takeGap(kind)) return kind;
     const lex::Token& t = peek();
@@ -72,97 +69,88 @@ TokenKind LayoutTokens::take() {
     // A line end is white space too: where the layout joins the lines, the
     // tokens on either side must not run together.
     facts_.spaceBefore = gap_ || afterLineEnd_;
-    if (t.has(lex::kStretch)) {
-      kind = takeStretch(takeLexed(), false);
-      break;
-    }
+    if (t.has(lex::kStretch)) return finished(takeStretch(takeLexed()));
     switch (t.kind) {
       case Kind::kEnd:
         state_.tokenStore.clear();
         return TK_EOF;
-      case Kind::kLineEnd: {
-        const lex::Token lineEnd = takeLexed();
-        gapAt_ = lineEnd.end;
-        gap_ = false;
-        if (lineEnd.has(lex::kSkipped)) return takeSkippedGroup(lineEnd);
-        state_.tokenStore.clear();
-        setView({});
-        atLineStart = true;
-        lineClean_ = true;
-        afterLineEnd_ = true;
-        return TK_NEWLINE;
-      }
-      case Kind::kLineComment: {
-        const lex::Token comment = takeLexed();
-        state_.pendingComments.add(atLineStart ? COMMENT_OWN_LINE : COMMENT_TRAILING).assign(text(comment));
-        gapAt_ = comment.end;
-        // Its line end comes with it, unless a group that "#if 0" turns off
-        // begins there.
-        if (peek().kind == Kind::kLineEnd) {
-          const lex::Token lineEnd = takeLexed();
-          gapAt_ = lineEnd.end;
-          if (lineEnd.has(lex::kSkipped)) {
-            gap_ = false;
-            return takeSkippedGroup(lineEnd);
-          }
-        }
-        gap_ = false;
-        facts_.fromLineComment = true;
-        state_.tokenStore.clear();
-        setView({});
-        lineClean_ = true;
-        afterLineEnd_ = true;
-        return TK_NEWLINE;
-      }
+      case Kind::kLineEnd:
+        return takeLineEnd(takeLexed(), false);
+      case Kind::kLineComment:
+        return takeLineComment(takeLexed());
       case Kind::kBlockComment:
         addBlockComment(takeLexed());
         gapAt_ = prevEnd_;
         gap_ = true;
         continue;
       default:
-        break;
+        atLineStart = false;
+        return finished(takeCode(takeLexed()));
     }
-    atLineStart = false;
-    const lex::Token first = takeLexed();
-    switch (first.kind) {
-      case Kind::kIdentifier:
-      case Kind::kNumber:
-        kind = takeWord(first);
-        break;
-      case Kind::kCharLiteral:
-      case Kind::kStringLiteral:
-        afterOperator = false;
-        setView(text(first));
-        facts_.openLiteral = first.has(lex::kCutByLineEnd) || first.has(lex::kCutByEnd);
-        facts_.openAtEnd = first.has(lex::kCutByEnd);
-        kind = TK_WORD;
-        break;
-      case Kind::kHeaderName: {
-        // #include "name" is a word to the layout, <name> some other token.
-        afterOperator = false;
-        const std::string_view name = text(first);
-        setView(name);
-        facts_.openLiteral = first.has(lex::kCutByLineEnd) || first.has(lex::kCutByEnd);
-        facts_.openAtEnd = first.has(lex::kCutByEnd);
-        kind = name[0] == '"' ? TK_WORD : TK_OTHER;
-        break;
-      }
-      case Kind::kPunctuator:
-        kind = takePunctuator(first);
-        break;
-      default:
-        afterOperator = true;
-        setView(text(first));
-        kind = TK_OTHER;
-        break;
-    }
-    break;
   }
+}
+
+TokenKind LayoutTokens::finished(TokenKind kind) {
   gapAt_ = prevEnd_;
   gap_ = false;
   afterLineEnd_ = false;
   lineClean_ = false;
   return kind;
+}
+
+TokenKind LayoutTokens::takeLineEnd(const lex::Token& lineEnd, bool afterComment) {
+  gapAt_ = lineEnd.end;
+  gap_ = false;
+  // The line end of "#if 0" begins the lines that it turns off.
+  if (lineEnd.has(lex::kSkipped)) return takeSkippedGroup(lineEnd);
+  state_.tokenStore.clear();
+  setView({});
+  if (!afterComment) atLineStart = true;
+  facts_.fromLineComment = afterComment;
+  lineClean_ = true;
+  afterLineEnd_ = true;
+  return TK_NEWLINE;
+}
+
+TokenKind LayoutTokens::takeLineComment(const lex::Token& comment) {
+  // A "//" comment is a line end of its own, with the comment waiting.
+  state_.pendingComments.add(atLineStart ? COMMENT_OWN_LINE : COMMENT_TRAILING).assign(text(comment));
+  gapAt_ = comment.end;
+  if (peek().kind == Kind::kLineEnd) return takeLineEnd(takeLexed(), true);
+  facts_.fromLineComment = true;
+  gap_ = false;
+  state_.tokenStore.clear();
+  setView({});
+  lineClean_ = true;
+  afterLineEnd_ = true;
+  return TK_NEWLINE;
+}
+
+TokenKind LayoutTokens::takeCode(const lex::Token& first) {
+  switch (first.kind) {
+    case Kind::kIdentifier:
+    case Kind::kNumber:
+      return takeWord(first);
+    case Kind::kCharLiteral:
+    case Kind::kStringLiteral:
+    case Kind::kHeaderName: {
+      // A literal is a word to the layout, and so is #include "name";
+      // <name> is some other token.
+      afterOperator = false;
+      const std::string_view spelled = text(first);
+      setView(spelled);
+      facts_.openLiteral = first.has(lex::kCutByLineEnd) || first.has(lex::kCutByEnd);
+      facts_.openAtEnd = first.has(lex::kCutByEnd);
+      return first.kind == Kind::kHeaderName && spelled[0] == '<' ? TK_OTHER : TK_WORD;
+    }
+    case Kind::kPunctuator:
+      return takePunctuator(first);
+    default:
+      // Any other byte is a token of its own.
+      afterOperator = true;
+      setView(text(first));
+      return TK_OTHER;
+  }
 }
 
 bool LayoutTokens::takeGap(TokenKind& kind) {
@@ -356,152 +344,186 @@ TokenKind LayoutTokens::takeOperatorChars(std::string_view chars) {
   return TK_OTHER;
 }
 
-TokenKind LayoutTokens::takeGroup(const lex::Token& opener) {
-  // A bracketed group is one token: its white space becomes one space each
-  // run, except that a line end stays one where a directive line begins or
-  // ends there, or where it ends a "//" comment or a literal that it cut
-  // short. Comments stay as they are.
-  std::string& out = state_.tokenStore;
-  out.assign(text(opener));
-  const bool digraphs = text(opener) == "<:";
-  long long depth = 1;
-  bool directiveLine = opener.has(lex::kInDirective);
-  bool keepLineEnd = false;
-  bool lineEndStays = false;                // the line end of this line must stay one
-  std::size_t lineRun = std::string::npos;  // the run that held the last line end, while only comments follow
-  bool run = false;                         // white space waiting to be written
-  bool runHoldsLineEnd = false;
-  afterOperator = false;
-  std::uint64_t at = opener.end;
-  auto flushRun = [&] {
-    if (!run) return;
-    out += keepLineEnd || (runHoldsLineEnd && (directiveLine || lineEndStays)) ? '\n' : ' ';
-    if (runHoldsLineEnd) {
-      lineRun = out.size() - 1;
-      directiveLine = false;
-      lineEndStays = false;
-    }
-    keepLineEnd = false;
-    afterOperator = false;
-    run = runHoldsLineEnd = false;
-  };
-  while (depth > 0) {
-    const lex::Token& t = peek();
-    if (t.kind == Kind::kEnd) {
-      // The end of input in an open group: its last line keeps its end.
-      if (t.has(lex::kSpaceBefore)) run = true;
-      if (runHoldsLineEnd) keepLineEnd = true;
-      flushRun();
-      break;
-    }
-    // Blanks and continuations before it.
-    if (t.has(lex::kSpliceBefore)) {
-      const std::string_view gap = lexer_.text(at, t.begin);
-      for (std::size_t i = 0; i < gap.size(); ++i) {
-        if (gap[i] == '\\' && i + 1 < gap.size() && gap[i + 1] == '\n') {
-          flushRun();
-          out += "\\\n";
-          ++i;
-        } else {
-          run = true;
-        }
-      }
-    } else if (t.has(lex::kSpaceBefore)) {
-      run = true;
-    }
-    const lex::Token k = takeLexed();
-    at = k.end;
-    if (k.kind == Kind::kLineEnd) {
-      run = runHoldsLineEnd = true;
-      continue;
-    }
-    flushRun();
-    if (k.has(lex::kStretch)) {
-      // Kept as it stands, to the end of the stretch.
-      lex::Token last = k;
-      lexer_.keepFrom(k.begin);
-      while (!last.has(lex::kStretchEnd) ||
-             (k.has(lex::kRawLookalike) && peek().kind != Kind::kLineEnd && peek().kind != Kind::kEnd)) {
-        last = takeLexed();
-        if (last.has(lex::kKeepsLineEnd)) lineEndStays = true;
-        if (last.kind == Kind::kPunctuator) {
-          const std::string_view p = text(last);
-          if (p == "(" || p == "[" || (digraphs && p == "<:")) ++depth;
-          if (p == ")" || p == "]" || (digraphs && p == ":>")) --depth;
-        }
-      }
-      const std::string_view kept = lexer_.text(k.begin, last.end);
-      lexer_.keepFrom(lex::Lexer::kNoKeep);
-      out += kept;
-      at = last.end;
-      if (last.has(lex::kCutByLineEnd) || k.has(lex::kRawLookalike)) keepLineEnd = true;
-      if (k.has(lex::kKeepsLineEnd)) lineEndStays = true;
-      if (last.has(lex::kCutByEnd)) {
-        facts_.openAtEnd = true;
-        break;
-      }
-      afterOperator = endsInOperator(kept.back());
-      lineRun = std::string::npos;
-      continue;
-    }
-    if (k.has(lex::kRawLookalike)) {
-      lex::Token last = k;
-      lexer_.keepFrom(k.begin);
-      while (peek().kind != Kind::kLineEnd && peek().kind != Kind::kEnd) last = takeLexed();
-      out += lexer_.text(k.begin, last.end);
-      lexer_.keepFrom(lex::Lexer::kNoKeep);
-      at = last.end;
-      keepLineEnd = true;
-      lineRun = std::string::npos;
-      continue;
-    }
-    const std::string_view spelled = text(k);
-    if (k.has(lex::kKeepsLineEnd)) lineEndStays = true;
-    switch (k.kind) {
-      case Kind::kBlockComment:
-      case Kind::kLineComment:
-        // Nothing inside is looked at, and the "=" rule keeps its state.
-        out += spelled;
-        if (k.kind == Kind::kLineComment) keepLineEnd = true;
-        if (k.has(lex::kCutByEnd)) facts_.openAtEnd = true;
-        continue;
-      case Kind::kCharLiteral:
-      case Kind::kStringLiteral:
-      case Kind::kHeaderName:
-        out += spelled;
-        lineRun = std::string::npos;
-        if (k.has(lex::kCutByLineEnd)) keepLineEnd = true;
-        if (k.has(lex::kCutByEnd)) facts_.openAtEnd = true;
-        if (k.kind == Kind::kHeaderName && spelled[0] == '<') afterOperator = false;
-        continue;
-      default:
-        break;
-    }
-    if (k.has(lex::kDirectiveStart) && lineRun != std::string::npos) {
-      out[lineRun] = '\n';
-      directiveLine = true;
-    }
-    lineRun = std::string::npos;
-    if (k.kind == Kind::kPunctuator) {
-      if (spelled == "(" || spelled == "[" || (digraphs && spelled == "<:")) ++depth;
-      if (spelled == ")" || spelled == "]" || (digraphs && spelled == ":>")) --depth;
-      if (spelled == "=" && options_.spaceAssign && !afterOperator) {
-        out += " = ";
-        afterOperator = true;
-        continue;
-      }
-    }
-    out += spelled;
-    afterOperator = endsInOperator(spelled.back());
+// A bracketed group is one token: its white space becomes one space each
+// run, except that a line end stays one where a directive line begins or
+// ends there, or where it ends a "//" comment or a literal that it cut short,
+// or a line where a "<" may begin a file name. Comments stay as they are.
+class LayoutTokens::Group {
+ public:
+  Group(LayoutTokens& tokens, const lex::Token& opener)
+      : t_(tokens), out_(tokens.state_.tokenStore), digraphs_(tokens.text(opener) == "<:"),
+        directiveLine_(opener.has(lex::kInDirective)), at_(opener.end) {
+    out_.assign(tokens.text(opener));
+    t_.afterOperator = false;
   }
+
+  /// Reads to the bracket that closes the group, or to the end of input;
+  /// true when the group ends on a directive line that began in it.
+  bool read() {
+    while (depth_ > 0 && !ended_) {
+      const lex::Token& t = t_.peek();
+      if (t.kind == Kind::kEnd) {
+        // The end of input in an open group: its last line keeps its end.
+        if (t.has(lex::kSpaceBefore)) run_ = true;
+        if (runHoldsLineEnd_) keepLineEnd_ = true;
+        flushRun();
+        break;
+      }
+      gapBefore(t);
+      const lex::Token k = t_.takeLexed();
+      at_ = k.end;
+      if (k.kind == Kind::kLineEnd) {
+        run_ = runHoldsLineEnd_ = true;
+        continue;
+      }
+      flushRun();
+      if (k.has(lex::kStretch)) {
+        addStretch(k);
+      } else if (k.has(lex::kRawLookalike)) {
+        addRestOfLine(k);
+      } else if (!addKept(k)) {
+        addCode(k);
+      }
+    }
+    return directiveLine_;
+  }
+
+ private:
+  // Blanks and continuations before the next token: each run of white space
+  // is written at the next token, each continuation as it stands.
+  void gapBefore(const lex::Token& t) {
+    if (!t.has(lex::kSpliceBefore)) {
+      if (t.has(lex::kSpaceBefore)) run_ = true;
+      return;
+    }
+    const std::string_view gap = t_.lexer_.text(at_, t.begin);
+    for (std::size_t i = 0; i < gap.size(); ++i) {
+      if (gap[i] == '\\' && i + 1 < gap.size() && gap[i + 1] == '\n') {
+        flushRun();
+        out_ += "\\\n";
+        ++i;
+      } else {
+        run_ = true;
+      }
+    }
+  }
+
+  void flushRun() {
+    if (!run_) return;
+    out_ += keepLineEnd_ || (runHoldsLineEnd_ && (directiveLine_ || lineEndStays_)) ? '\n' : ' ';
+    if (runHoldsLineEnd_) {
+      lineRun_ = out_.size() - 1;
+      directiveLine_ = false;
+      lineEndStays_ = false;
+    }
+    keepLineEnd_ = false;
+    t_.afterOperator = false;
+    run_ = runHoldsLineEnd_ = false;
+  }
+
+  void countBracket(std::string_view p) {
+    if (p == "(" || p == "[" || (digraphs_ && p == "<:")) ++depth_;
+    if (p == ")" || p == "]" || (digraphs_ && p == ":>")) --depth_;
+  }
+
+  // Where readings part: kept as it stands to the end of the stretch (and
+  // of the line, where a blank taken out would make a raw string).
+  void addStretch(const lex::Token& first) {
+    lex::Token last = first;
+    t_.lexer_.keepFrom(first.begin);
+    while (!last.has(lex::kStretchEnd) || (first.has(lex::kRawLookalike) && !t_.atLineEnd())) {
+      last = t_.takeLexed();
+      if (last.has(lex::kKeepsLineEnd)) lineEndStays_ = true;
+      if (last.kind == Kind::kPunctuator) countBracket(t_.text(last));
+    }
+    const std::string_view kept = t_.lexer_.text(first.begin, last.end);
+    t_.lexer_.keepFrom(lex::Lexer::kNoKeep);
+    out_ += kept;
+    at_ = last.end;
+    if (last.has(lex::kCutByLineEnd) || first.has(lex::kRawLookalike)) keepLineEnd_ = true;
+    if (first.has(lex::kKeepsLineEnd)) lineEndStays_ = true;
+    if (last.has(lex::kCutByEnd)) {
+      t_.facts_.openAtEnd = true;
+      ended_ = true;
+    }
+    t_.afterOperator = endsInOperator(kept.back());
+    lineRun_ = std::string::npos;
+  }
+
+  // R"" (x): no raw string, but one if a blank went: the rest of the line
+  // stays as it stands.
+  void addRestOfLine(const lex::Token& first) {
+    lex::Token last = first;
+    t_.lexer_.keepFrom(first.begin);
+    while (!t_.atLineEnd()) last = t_.takeLexed();
+    out_ += t_.lexer_.text(first.begin, last.end);
+    t_.lexer_.keepFrom(lex::Lexer::kNoKeep);
+    at_ = last.end;
+    keepLineEnd_ = true;
+    lineRun_ = std::string::npos;
+  }
+
+  // Comments, literals and file names, copied as they are; nothing inside
+  // is looked at, and the "=" rule keeps its state. False for any other.
+  bool addKept(const lex::Token& k) {
+    const std::string_view spelled = t_.text(k);
+    if (k.has(lex::kKeepsLineEnd)) lineEndStays_ = true;
+    const bool comment = k.kind == Kind::kBlockComment || k.kind == Kind::kLineComment;
+    const bool literal = k.kind == Kind::kCharLiteral || k.kind == Kind::kStringLiteral || k.kind == Kind::kHeaderName;
+    if (!comment && !literal) return false;
+    out_ += spelled;
+    if (k.kind == Kind::kLineComment || k.has(lex::kCutByLineEnd)) keepLineEnd_ = true;
+    if (k.has(lex::kCutByEnd)) t_.facts_.openAtEnd = true;
+    if (literal) lineRun_ = std::string::npos;
+    if (k.kind == Kind::kHeaderName && spelled[0] == '<') t_.afterOperator = false;
+    return true;
+  }
+
+  void addCode(const lex::Token& k) {
+    const std::string_view spelled = t_.text(k);
+    // A "#" first on its line opens a directive line: the line end before
+    // it stays one.
+    if (k.has(lex::kDirectiveStart) && lineRun_ != std::string::npos) {
+      out_[lineRun_] = '\n';
+      directiveLine_ = true;
+    }
+    lineRun_ = std::string::npos;
+    if (k.kind == Kind::kPunctuator) {
+      countBracket(spelled);
+      if (spelled == "=" && t_.options_.spaceAssign && !t_.afterOperator) {
+        out_ += " = ";
+        t_.afterOperator = true;
+        return;
+      }
+    }
+    out_ += spelled;
+    t_.afterOperator = endsInOperator(spelled.back());
+  }
+
+  LayoutTokens& t_;
+  std::string& out_;
+  const bool digraphs_;  // opened by "<:": its ":>" closes it, and the digraphs count
+  long long depth_ = 1;  // both kinds of bracket count alike, so "(a[1)" is a whole group
+  bool directiveLine_;   // the current line is a directive line
+  bool keepLineEnd_ = false;   // the next run of white space is a line end
+  bool lineEndStays_ = false;  // the next run that holds a line end is one
+  bool run_ = false;           // white space waiting to be written
+  bool runHoldsLineEnd_ = false;
+  bool ended_ = false;         // the end of input came in a stretch
+  std::size_t lineRun_ = std::string::npos;  // the run that held the last line end, while only comments follow
+  std::uint64_t at_;           // where the last token taken ends
+};
+
+TokenKind LayoutTokens::takeGroup(const lex::Token& opener) {
+  Group group(*this, opener);
   // A group that closes on a directive line that began inside it leaves the
   // rest of that line to the directive.
-  facts_.directiveGoesOn = directiveLine && !opener.has(lex::kInDirective);
+  facts_.directiveGoesOn = group.read() && !opener.has(lex::kInDirective);
   setStored();
   return TK_GROUP;
 }
 
-TokenKind LayoutTokens::takeStretch(const lex::Token& first, bool) {
+TokenKind LayoutTokens::takeStretch(const lex::Token& first) {
   // Where readings part, the tokens up to where they meet again are written
   // as they stand.
   lex::Token last = first;

@@ -61,6 +61,9 @@ class LayoutTokens {
     return next_;
   }
   std::string_view text(const lex::Token& t) const { return lexer_.text(t); }
+  /// Whether the lexer's next token ends the line (or the input).
+  bool atLineEnd() { return peek().kind == lex::Kind::kLineEnd || peek().kind == lex::Kind::kEnd; }
+  class Group;
 
   TokenKind take();
   /// The gap before the next token: blanks and continuations; returns a
@@ -68,7 +71,12 @@ class LayoutTokens {
   bool takeGap(TokenKind& kind);
   TokenKind takeWord(const lex::Token& first);
   TokenKind takeGroup(const lex::Token& opener);
-  TokenKind takeStretch(const lex::Token& first, bool inGroup);
+  TokenKind takeStretch(const lex::Token& first);
+  /// After a token of code is taken: the gap before the next begins.
+  TokenKind finished(TokenKind kind);
+  TokenKind takeLineEnd(const lex::Token& lineEnd, bool afterComment);
+  TokenKind takeLineComment(const lex::Token& comment);
+  TokenKind takeCode(const lex::Token& first);
   TokenKind takeSkippedGroup(const lex::Token& lineEnd);
   TokenKind takeDirectiveText();
   TokenKind takePunctuator(const lex::Token& t);
