@@ -372,7 +372,7 @@ class LayoutTokens::Group {
       gapBefore(t);
       const lex::Token k = t_.takeLexed();
       at_ = k.end;
-      if (k.kind == Kind::kLineEnd) {
+      if (k.kind == Kind::kLineEnd && !k.has(lex::kStretch)) {
         run_ = runHoldsLineEnd_ = true;
         continue;
       }

@@ -522,11 +522,15 @@ void ReadingLexer::readLineComment(Token& t, std::size_t p) {
       p = src_.size();
       break;
     }
-    if (c.c == '\n') break;
+    if (c.c == '\n') {
+      // The continuations before that line end are the comment's.
+      p = c.next - 1;
+      break;
+    }
     p = c.next;
   }
   pos_ = p;
-  t.end = (p);
+  t.end = p;
 }
 
 // What a token means for the line and the tokens after it.
