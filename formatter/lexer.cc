@@ -687,13 +687,14 @@ void ReadingLexer::noteModuleWord(Token& t) {
     return;
   }
   // One token ahead, read as this reading would read it.
-  ReadingLexer ahead(src_, r_, s_, pos_);
+  ReadingLexer ahead(src_, r_, s_, pos_, more_);
   ahead.s_.line = name == "import" ? LexState::Line::kInclude : LexState::Line::kBody;
   Token n;
   do {
     n = ahead.next();
   } while (n.kind == Kind::kBlockComment);
   parted |= ahead.parted & watch;
+  if (ahead.needsMore()) short_ = true;
   bool opens = false;
   if (n.kind == Kind::kIdentifier) opens = true;
   if (n.kind == Kind::kPunctuator) {
