@@ -794,9 +794,12 @@ bool Lexer::readOne() {
   const std::size_t from = static_cast<std::size_t>(pos_ - base_);
   const bool replaying = pos_ < replayEnd_;
   ReadingLexer lexer(window(), kCanonical, state_, from, !final_);
-  if (all_ && !replaying) lexer.watch = kWatchAll;
+  // The token where readings met again reads alike in all of them.
+  const bool met = !replaying && metAhead_;
+  if (all_ && !replaying && !met) lexer.watch = kWatchAll;
   Token t = lexer.next();
   if (lexer.needsMore()) return false;
+  if (met) metAhead_ = false;
   if (lexer.parted != 0 && !readAlike(t, lexer, from)) return readParted(from);
   state_ = lexer.state();
   pos_ = base_ + lexer.position();
@@ -943,6 +946,7 @@ bool Lexer::readParted(std::size_t from) {
     stretchCut_ = true;
   }
   stretchTextEnd_ = base_ + withBlanksAfterBackslash(source, textEnd);
+  metAhead_ = true;
   // The replay starts where the readings parted, in the state they shared.
   return readOne();
 }

@@ -297,6 +297,7 @@ class Lexer {
   bool stretch_ = false;
   bool stretchCut_ = false;
   bool stretchRaw_ = false;
+  bool metAhead_ = false;  // the next token after the stretch is the one where all readings met
   bool stretchKeeps_ = false;
   bool firstOfStretch_ = false;
   std::vector<Runner> runners_;
