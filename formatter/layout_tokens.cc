@@ -36,6 +36,25 @@ bool endsInOperator(char last) {
   return c == '=' || hasClass(c, kGroupOperator);
 }
 
+// After a continuation: whether what the line it continues holds next,
+// past further continuations and blanks, would open a directive where a line
+// break before the continuation made it begin a line. A "#" or "%:" (or the
+// "/" of a comment before one), or a word that may open a C++ module line.
+bool directiveMayFollow(std::string_view rest) {
+  for (std::size_t i = 0; i < rest.size(); ++i) {
+    const char c = rest[i];
+    if (isBlank(c) || c == '\n') continue;
+    if (c == '\\' && i + 1 < rest.size() && (rest[i + 1] == '\n' || isBlank(rest[i + 1]))) {
+      ++i;
+      continue;
+    }
+    if (c == '#' || c == '%' || c == '/' || c == '?') return true;
+    const std::string_view word = rest.substr(i, rest.find_first_not_of("abcdefghijklmnopqrstuvwxyz_", i) - i);
+    return word == "import" || word == "module" || word == "export" || word == "__import";
+  }
+  return false;
+}
+
 }  // namespace
 
 TokenKind LayoutTokens::take() {
@@ -189,20 +208,8 @@ bool LayoutTokens::takeGap(TokenKind& kind) {
 }
 
 bool LayoutTokens::hashMayFollow(std::uint64_t afterBackslash) {
-  // Past the line end, the further continuations and the blanks: a "#" or
-  // "%:", or a "/" that may begin a comment before one.
   const lex::Token& t = peek();
-  const std::string_view rest = lexer_.text(afterBackslash + 1, t.end);
-  for (std::size_t i = 0; i < rest.size(); ++i) {
-    const char c = rest[i];
-    if (isBlank(c)) continue;
-    if (c == '\\' && i + 1 < rest.size() && rest[i + 1] == '\n') {
-      ++i;
-      continue;
-    }
-    return c == '#' || c == '%' || c == '/';
-  }
-  return false;
+  return directiveMayFollow(lexer_.text(afterBackslash + 1, t.end));
 }
 
 void LayoutTokens::addBlockComment(const lex::Token& t) {
@@ -487,7 +494,9 @@ class LayoutTokens::Group {
       out_[lineRun_] = '\n';
       directiveLine_ = true;
     }
-    lineRun_ = std::string::npos;
+    // C++ reads "export import" or "export module" first on a line as a
+    // directive too: the line end before the "export" may have to stay.
+    if (!(k.has(lex::kFirstOnLine) && spelled == "export")) lineRun_ = std::string::npos;
     if (k.kind == Kind::kPunctuator) {
       countBracket(spelled);
       if (spelled == "=" && t_.options_.spaceAssign && !t_.afterOperator) {
@@ -543,7 +552,14 @@ TokenKind LayoutTokens::takeStretch(const lex::Token& first) {
   facts_.openAtEnd = last.has(lex::kCutByEnd);
   facts_.number = last.kind == Kind::kNumber;
   const bool wordLike = isWordToken(first) || first.kind == Kind::kCharLiteral || first.kind == Kind::kStringLiteral;
-  facts_.noLineStart = !first.has(lex::kDirectiveStart) && !first.has(lex::kFirstOnLine) && beginsDirective(kept);
+  // It must not begin a line where it did not: where it begins with what
+  // opens a directive, a word that may open a C++ module line, or a
+  // continuation before either.
+  const bool moduleWord = kept.starts_with("import") || kept.starts_with("module") || kept.starts_with("export") ||
+                          kept.starts_with("__import");
+  const bool continuation = kept[0] == '\\' || kept.starts_with("?\?/");
+  facts_.noLineStart = !first.has(lex::kDirectiveStart) && !first.has(lex::kFirstOnLine) &&
+                       (beginsDirective(kept) || moduleWord || (continuation && directiveMayFollow(kept.substr(1))));
   facts_.keepSpace = first.has(lex::kSpaceBefore) && (kept.starts_with('\\') || kept.starts_with("?\?/"));
   afterOperator = !wordLike;
   return wordLike ? TK_WORD : TK_OTHER;

@@ -924,7 +924,7 @@ bool Lexer::readParted(std::size_t from) {
   // The stretch takes in what stands between the token before and its first
   // one, blanks aside: a continuation there may be one in some readings only.
   std::size_t begin = from;
-  while (begin < source.size() && (source[begin] == ' ' || source[begin] == '\t')) ++begin;
+  while (begin < source.size() && isBlank(static_cast<unsigned char>(source[begin]))) ++begin;
   stretch_ = !alike;
   stretchCut_ = cut;
   firstOfStretch_ = true;
