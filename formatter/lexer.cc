@@ -745,6 +745,7 @@ void Lexer::Runner::take() {
   lastEnd = ahead.end;
   lastKind = ahead.kind;
   endsCut = ahead.kind == Kind::kLineComment || ahead.has(kCutByLineEnd);
+  cutByEnd = cutByEnd || ahead.has(kCutByEnd);
   rawLookalike = rawLookalike || ahead.has(kRawLookalike);
   keepsLineEnd = keepsLineEnd || ahead.has(kKeepsLineEnd);
   beforeAhead = lexer.state();
@@ -815,6 +816,9 @@ bool Lexer::readOne() {
       t.end = std::max(t.end, stretchTextEnd_);
       if (stretchCut_) t.facts |= kCutByLineEnd;
       if (stretchKeeps_) t.facts |= kKeepsLineEnd;
+      // Where a reading reads a literal or comment that the end of input
+      // cuts off, nothing may follow the stretch.
+      if (stretchAtEnd_) t.facts |= kCutByEnd;
       stretch_ = false;
     }
   }
@@ -880,6 +884,7 @@ bool Lexer::readParted(std::size_t from) {
     r.taken = 0;
     r.digest = 0;
     r.endsCut = false;
+    r.cutByEnd = false;
     r.rawLookalike = false;
     r.keepsLineEnd = false;
   }
@@ -913,14 +918,17 @@ bool Lexer::readParted(std::size_t from) {
   bool cut = false;
   bool raw = false;
   bool keeps = false;
+  bool atEnd = false;
   for (const Runner& r : runners_) {
     keeps = keeps || r.keepsLineEnd;
+    atEnd = atEnd || r.cutByEnd;
     alike = alike && r.taken == runners_[0].taken && r.digest == runners_[0].digest;
     cut = cut || r.endsCut;
     raw = raw || r.rawLookalike;
   }
   stretchRaw_ = raw && !alike;
   stretchKeeps_ = keeps && !alike;
+  stretchAtEnd_ = atEnd && !alike;
   // The stretch takes in what stands between the token before and its first
   // one, blanks aside: a continuation there may be one in some readings only.
   std::size_t begin = from;
@@ -940,7 +948,9 @@ bool Lexer::readParted(std::size_t from) {
   replayEnd_ = base_ + canonical.lastEnd;
   stretchEnd_ = replayEnd_;
   std::size_t textEnd = furthest;
-  if (canonical.lastKind == Kind::kLineEnd && canonical.taken > 1 && furthest == canonical.lastEnd) {
+  // (What the end of input cuts off takes all to the end: nothing may
+  // follow it.)
+  if (canonical.lastKind == Kind::kLineEnd && canonical.taken > 1 && furthest == canonical.lastEnd && !stretchAtEnd_) {
     stretchEnd_ = base_ + canonical.endBeforeLast;
     textEnd = canonical.endBeforeLast;
     stretchCut_ = true;

@@ -262,6 +262,7 @@ class Lexer {
     bool endsCut = false;      // the last one taken is a "//" comment or a literal its line end cut short
     bool rawLookalike = false; // one taken spells a raw string's prefix before a literal that is none
     bool keepsLineEnd = false; // one taken is a "<" whose line end must stay
+    bool cutByEnd = false;     // one taken is cut off by the end of input
     void take();
   };
 
@@ -299,6 +300,7 @@ class Lexer {
   bool stretchRaw_ = false;
   bool metAhead_ = false;  // the next token after the stretch is the one where all readings met
   bool stretchKeeps_ = false;
+  bool stretchAtEnd_ = false;
   bool firstOfStretch_ = false;
   std::vector<Runner> runners_;
   std::size_t* held_ = nullptr;
