@@ -438,10 +438,18 @@ class LayoutTokens::Group {
   void addStretch(const lex::Token& first) {
     lex::Token last = first;
     t_.lexer_.keepFrom(first.begin);
+    bool directive = first.has(lex::kDirectiveStart);
     while (!last.has(lex::kStretchEnd) || (first.has(lex::kRawLookalike) && !t_.atLineEnd())) {
       last = t_.takeLexed();
       if (last.has(lex::kKeepsLineEnd)) lineEndStays_ = true;
       if (last.kind == Kind::kPunctuator) countBracket(t_.text(last));
+      directive = directive || last.has(lex::kDirectiveStart);
+    }
+    // A directive line that some reading reads in it ("export import x"
+    // first on a line, in C++) keeps the line end before it.
+    if (directive && lineRun_ != std::string::npos && first.has(lex::kFirstOnLine)) {
+      out_[lineRun_] = '\n';
+      directiveLine_ = true;
     }
     const std::string_view kept = t_.lexer_.text(first.begin, last.end);
     t_.lexer_.keepFrom(lex::Lexer::kNoKeep);

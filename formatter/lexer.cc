@@ -738,7 +738,13 @@ Lexer::Lexer(platform::TextInput& input, bool allReadings) : in_(input), all_(al
 }
 
 void Lexer::Runner::take() {
-  const std::uint64_t mark = (static_cast<std::uint64_t>(ahead.kind) << 56) ^ (ahead.begin * 0x9E3779B97F4A7C15u) ^ ahead.end;
+  // Two readings read alike where their tokens have one kind, one place and
+  // the same facts that the layout acts on.
+  constexpr std::uint16_t kMeaning = kCutByLineEnd | kCutByEnd | kInDirective | kDirectiveStart | kEndsDirective |
+                                     kSkipped | kDirectiveText | kKeepsLineEnd | kRawLookalike;
+  const std::uint64_t mark = (static_cast<std::uint64_t>(ahead.kind) << 56) ^
+                             (static_cast<std::uint64_t>(ahead.facts & kMeaning) << 40) ^
+                             (ahead.begin * 0x9E3779B97F4A7C15u) ^ ahead.end;
   digest = digest * 0x100000001B3u ^ mark;
   ++taken;
   endBeforeLast = lastEnd;
