@@ -772,14 +772,15 @@ void Lexer::grow() {
   auto reportDoubling = [&](const unsigned char* kept) {
     if (held_ != nullptr) *held_ = 2 * static_cast<std::size_t>(in_.limit() - kept) + 2;
   };
+  // An input that hands over little at a time is read on until the window
+  // holds half as much again as what is kept, so that a long token is read
+  // again only a few times.
+  const auto held = static_cast<std::size_t>(in_.limit() - (window_ + (keep - base_)));
+  const std::size_t wanted = held + held / 2 + 1;
   reportDoubling(window_ + (keep - base_));
   auto refill = in_.refillKeeping(window_ + (keep - base_));
   window_ = refill.kept;
   base_ = keep;
-  // An input that hands over little at a time is read on until the window
-  // has grown by half, so that a long token is read again only a few times.
-  const auto held = static_cast<std::size_t>(in_.limit() - window_);
-  const std::size_t wanted = held + held / 2 + 1;
   while (refill.more && static_cast<std::size_t>(in_.limit() - window_) < wanted) {
     reportDoubling(window_);
     refill = in_.refillKeeping(window_);
