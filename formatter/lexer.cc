@@ -109,15 +109,20 @@ std::size_t ReadingLexer::skipSplices(std::size_t p) {
   return p;
 }
 
-ReadingLexer::Char ReadingLexer::at(std::size_t p) {
+ReadingLexer::Char ReadingLexer::atSlow(std::size_t p) {
+  const std::size_t start = p;
   p = skipSplices(p);
+  if (p != start) spliced_ = true;
   if (p >= src_.size()) {
     pastEnd();
     return {-1, p};
   }
   const int c = static_cast<unsigned char>(src_[p]);
   if (c == '?') {
-    if (const int t = trigraphAt(p); t != 0) return {t, p + 3};
+    if (const int t = trigraphAt(p); t != 0) {
+      spliced_ = true;
+      return {t, p + 3};
+    }
   }
   return {c, p + 1};
 }
@@ -150,6 +155,7 @@ Token ReadingLexer::next() {
     noteToken(t);
     return t;
   }
+  spliced_ = false;
   readToken(t);
   noteToken(t);
   return t;
@@ -247,6 +253,15 @@ bool ReadingLexer::identifierStartAt(std::size_t p) {
 
 std::size_t ReadingLexer::identifierEnd(std::size_t p, Prefix* logical) {
   for (;;) {
+    // Plain name characters need no rule (past the first four, which name
+    // a literal's prefix).
+    if (logical == nullptr || logical->n > 4) {
+      while (p < src_.size()) {
+        const int b = static_cast<unsigned char>(src_[p]);
+        if (!isNondigit(b) && !isDigit(b)) break;
+        ++p;
+      }
+    }
     const Char c = at(p);
     if (isNondigit(c.c) || isDigit(c.c)) {
       if (logical) logical->add(static_cast<char>(c.c));
@@ -327,6 +342,11 @@ void ReadingLexer::readQuoted(Token& t, std::size_t p, int quote, bool escapes) 
   // end, as compilers read it.
   t.kind = quote == '\'' ? Kind::kCharLiteral : Kind::kStringLiteral;
   for (;;) {
+    while (p < src_.size()) {
+      const char b = src_[p];
+      if (b == quote || b == '\n' || b == '\\' || b == '?') break;
+      ++p;
+    }
     const Char c = at(p);
     if (c.c < 0) {
       t.facts |= kCutByEnd;
@@ -497,6 +517,14 @@ void ReadingLexer::readBlockComment(Token& t, std::size_t p) {
   t.kind = Kind::kBlockComment;
   int last = 0;
   for (;;) {
+    // The bulk of a comment needs no rule: bytes that are neither "*", "/"
+    // nor what may begin a splice or trigraph.
+    while (p < src_.size()) {
+      const char b = src_[p];
+      if (b == '*' || b == '/' || b == '\\' || b == '?') break;
+      last = static_cast<unsigned char>(b);
+      ++p;
+    }
     const Char c = at(p);
     if (c.c < 0) {
       t.facts |= kCutByEnd;
@@ -515,6 +543,11 @@ void ReadingLexer::readLineComment(Token& t, std::size_t p) {
   // To the line end that no splice removes, not included.
   t.kind = Kind::kLineComment;
   for (;;) {
+    while (p < src_.size()) {
+      const char b = src_[p];
+      if (b == '\n' || b == '\\' || b == '?') break;
+      ++p;
+    }
     const Char c = at(p);
     if (c.c < 0) {
       // Cut off: whatever followed it on its line would be comment too.
@@ -542,15 +575,7 @@ void ReadingLexer::noteToken(Token& t) {
     return;
   }
   if (s_.lineStart) t.facts |= kFirstOnLine;
-  for (std::size_t p = t.begin; p < t.end; ++p) {
-    const char b = src_[p];
-    if (b == '\\' || b == '?') {
-      if (skipSplices(p) != p || (b == '?' && r_.trigraphs && trigraphAt(p) != 0)) {
-        t.facts |= kHoldsSplice;
-        break;
-      }
-    }
-  }
+  if (spliced_) t.facts |= kHoldsSplice;
   if (s_.skipping) t.facts |= kSkipped;
   if (t.kind == Kind::kBlockComment || t.kind == Kind::kLineComment) {
     if (s_.line != Line::kCode) t.facts |= kInDirective;

@@ -165,7 +165,16 @@ class ReadingLexer {
     int c;             // the character after phase 1 and 2, -1 at the end
     std::size_t next;  // where the character after it begins
   };
-  Char at(std::size_t p);
+  /// The character at p after trigraphs and splices; most bytes are
+  /// neither, and need no look around them.
+  Char at(std::size_t p) {
+    if (p < src_.size()) {
+      const char b = src_[p];
+      if (b != '\\' && b != '?') return {static_cast<unsigned char>(b), p + 1};
+    }
+    return atSlow(p);
+  }
+  Char atSlow(std::size_t p);
   std::size_t skipSplices(std::size_t p);
   int spliceLength(std::size_t p);
   int trigraphAt(std::size_t p);
@@ -215,6 +224,7 @@ class ReadingLexer {
   bool more_ = false;
   bool short_ = false;
   bool ended_ = false;
+  bool spliced_ = false;  // a splice or trigraph stood inside the token being read
 };
 
 /// The lexer over a text input: the canonical reading's tokens, with the
