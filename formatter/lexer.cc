@@ -145,6 +145,7 @@ std::string_view ReadingLexer::logicalText(const Token& t, Scratch& scratch) {
 // Phase 3: tokens.
 
 Token ReadingLexer::next() {
+  before_ = s_;
   Token t;
   if (ended_) {
     t.kind = Kind::kEnd;
@@ -826,15 +827,30 @@ bool Lexer::readOne() {
   // otherwise under another reading, every reading from here on.
   const std::size_t from = static_cast<std::size_t>(pos_ - base_);
   const bool replaying = pos_ < replayEnd_;
-  ReadingLexer lexer(window(), kCanonical, state_, from, !final_);
+  ReadingLexer& lexer = canonical_;
+  if (!canonicalReady_) {
+    lexer = ReadingLexer(window(), kCanonical, state_, from, !final_);
+    canonicalReady_ = true;
+  }
   // The token where readings met again reads alike in all of them.
   const bool met = !replaying && metAhead_;
-  if (all_ && !replaying && !met) lexer.watch = kWatchAll;
+  lexer.watch = all_ && !replaying && !met ? kWatchAll : 0;
+  lexer.parted = 0;
   Token t = lexer.next();
-  if (lexer.needsMore()) return false;
+  if (lexer.needsMore()) {
+    // Read again from the same place once the window has grown.
+    state_ = lexer.stateBefore();
+    canonicalReady_ = false;
+    return false;
+  }
   if (met) metAhead_ = false;
-  if (lexer.parted != 0 && !readAlike(t, lexer, from)) return readParted(from);
-  state_ = lexer.state();
+  if (lexer.parted != 0) {
+    state_ = lexer.stateBefore();
+    if (!readAlike(t, lexer, from)) {
+      canonicalReady_ = false;
+      return readParted(from);
+    }
+  }
   pos_ = base_ + lexer.position();
   t.begin += base_;
   t.end += base_;

@@ -144,9 +144,20 @@ class ReadingLexer {
 
   /// The next token; kEnd (at the end) again and again once the input is over.
   Token next();
+  /// Reads on from at in window, in state, as a new lexer would.
+  void resume(std::string_view window, LexState state, std::size_t at, bool moreMayFollow) {
+    src_ = window;
+    s_ = state;
+    pos_ = at;
+    more_ = moreMayFollow;
+    short_ = ended_ = false;
+    parted = 0;
+  }
   bool needsMore() const { return short_; }
 
   const LexState& state() const { return s_; }
+  /// The state in which the last token was read.
+  const LexState& stateBefore() const { return before_; }
   std::size_t position() const { return pos_; }
   Reading reading() const { return r_; }
 
@@ -220,6 +231,7 @@ class ReadingLexer {
   std::string_view src_;
   Reading r_;
   LexState s_;
+  LexState before_;
   std::size_t pos_ = 0;
   bool more_ = false;
   bool short_ = false;
@@ -236,8 +248,8 @@ class Lexer {
  public:
   Lexer(platform::TextInput& input, bool allReadings = true);
 
-  /// The next token; kEnd again and again at the end.
-  Token next() {
+  /// The next token; kEnd again and again at the end. Valid until the next call.
+  const Token& next() {
     fill();
     return token_;
   }
@@ -254,8 +266,6 @@ class Lexer {
   static constexpr std::uint64_t kNoKeep = ~std::uint64_t{0};
   /// Keeps *held at the size of the window, the bytes of input it holds.
   void reportWindow(std::size_t* held) { held_ = held; }
-  /// Whether the token just returned stands behind more of a stretch.
-  const LexState& state() const { return state_; }
 
  private:
   /// One reading's lexer while readings part: only what tells where it
@@ -314,6 +324,10 @@ class Lexer {
   bool firstOfStretch_ = false;
   std::vector<Runner> runners_;
   std::size_t* held_ = nullptr;
+  // The canonical reading's lexer, which reads on from token to token until
+  // the window moves or readings part.
+  ReadingLexer canonical_;
+  bool canonicalReady_ = false;
 };
 
 /// The lexer's tokens of a text held in memory (tests and the fuzz check).
