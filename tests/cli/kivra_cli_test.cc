@@ -100,11 +100,18 @@ TEST(KivraCli, VersionBeforeAFileNameChangesNothing) {
 TEST(KivraCli, NamesInOtherScripts) {
   const std::string source = "int main(){return 0;}\r\n";
   const std::string formatted = "int main()\r\n{\r\n\treturn 0;\r\n}\r\n";
-  struct Row { const char* input; const char* output; } rows[] = {
+  // The temporary file beside the output keeps the first 200 bytes of the
+  // output's name, which here would end in half a letter.
+  std::string longName = "a";
+  for (int i = 0; i < 101; ++i) longName += "я";
+  const std::string longOutput = longName.substr(0, longName.size() - 2) + "~.cpp";
+  longName += ".cpp";
+  struct Row { std::string input; std::string output; } rows[] = {
       {"привет.cpp", "приве~.cpp"},
       {"日本.c", "日~.c"},
       {"a\xF0\x9F\x98\x80.c", "a~.c"},  // U+1F600, four bytes in UTF-8, a pair in UTF-16
       {"ж", "~"},
+      {longName, longOutput},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.input);
