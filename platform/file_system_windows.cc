@@ -46,8 +46,9 @@ std::optional<std::wstring> wideName(const std::string& name) {
 
 std::string utf8Name(const std::wstring& name) { return utf8FromUtf16(std::u16string(name.begin(), name.end())); }
 
-// CreateFileW for a UTF-8 name; INVALID_HANDLE_VALUE, with the error of a
-// name that cannot be, when it is no UTF-8.
+// CreateFileW for a UTF-8 name; for one that is no UTF-8,
+// INVALID_HANDLE_VALUE and ERROR_INVALID_NAME, as for any name the system
+// refuses.
 HANDLE createFile(const std::string& name, DWORD access, DWORD share, DWORD disposition, DWORD flags) {
   std::optional<std::wstring> wide = wideName(name);
   if (!wide) {
