@@ -72,6 +72,10 @@ TEST(PelsoCli, MissingArgumentsGiveTheUsageAndNoFile) {
       {"PELSO2, none", kPelso2, {}, kBanner2 + usage2},
       {"PELSO2, count only", kPelso2, {"5"}, kBanner2 + usage2},
       {"PELSO2, no file name", kPelso2, {"5", "out.txt"}, kBanner2 + usage2},
+      {"PELSO1, --help", kPelso1, {"--help"}, kBanner1 + usage1},
+      {"PELSO2, --help", kPelso2, {"--help"}, kBanner2 + usage2},
+      // "--version" asks for the version only alone: here it is the count.
+      {"PELSO2, --version and a prefix", kPelso2, {"--version", "id"}, kBanner2 + usage2},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
@@ -81,6 +85,36 @@ TEST(PelsoCli, MissingArgumentsGiveTheUsageAndNoFile) {
     EXPECT_EQ(result.exitStatus, 0);
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
   }
+}
+
+TEST(PelsoCli, VersionAloneShowsTheVersion) {
+  for (const auto& program : kPrograms) {
+    SCOPED_TRACE(program.name);
+    TempDir dir;
+    auto result = testsupport::runProgram(program.path, {"--version"}, RunOptions{dir.path()});
+    // The version is the one the build's project declares.
+    const std::string expected = std::string(program.name == std::string("PELSO1") ? "pelso1" : "pelso2") + " " +
+                                 KIVRA_PROJECT_VERSION "\n";
+    EXPECT_EQ(result.console, program.banner + expected);
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+  }
+}
+
+// An output name in another script is the file written, whatever the
+// system's code page; a prefix in one is written as its UTF-8 bytes.
+TEST(PelsoCli, NamesInOtherScripts) {
+  for (const auto& program : kPrograms) {
+    SCOPED_TRACE(program.name);
+    TempDir dir;
+    auto result = testsupport::runProgram(program.path, program.args("3", "идентификаторы.txt"), RunOptions{dir.path()});
+    EXPECT_EQ(result.console, program.banner);
+    EXPECT_EQ(testsupport::directoryNames(dir.path()), std::vector<std::string>{"идентификаторы.txt"});
+    EXPECT_EQ(crlfLines(testsupport::readFile(dir.file("идентификаторы.txt"))).size(), 3u);
+  }
+  TempDir dir;
+  testsupport::runProgram(kPelso2, {"2", "ид", "файл.txt"}, RunOptions{dir.path()});
+  EXPECT_EQ(testsupport::readFile(dir.file("файл.txt")), "\xD0\xB8\xD0\xB4" "000\r\n\xD0\xB8\xD0\xB4" "001\r\n");
 }
 
 TEST(PelsoCli, UnopenableFileGivesTheOpenFailure) {
@@ -98,6 +132,7 @@ TEST(PelsoCli, CountIsReadLikeAtolAndWrapsAt16Bits) {
   struct Row { const char* count; std::size_t lines; } rows[] = {
       {"12abc", 12}, {"+7", 7},     {"abc", 0},       {"-5", 0},    {"0", 0},
       {"65536", 0},  {"65537", 1},  {"32767", 32767}, {"32768", 0}, {"40000", 0},
+      {"--version", 0},  // not alone: a count like any other
   };
   for (const auto& program : kPrograms) {
     for (const auto& row : rows) {
