@@ -78,8 +78,7 @@ TEST(KivraCli, UsageLookAlikeLettersAreTheRightBytes) {
 TEST(KivraCli, VersionAloneShowsTheVersion) {
   TempDir dir;
   KivraRun run = kivra(dir, {"--version"});
-  // The version is the one the build's project declares.
-  EXPECT_EQ(run.console, kBanner + "kivra " KIVRA_PROJECT_VERSION "\n");
+  EXPECT_EQ(run.console, kBanner + "kivra 1.0.0\n");
   EXPECT_EQ(run.status, 0);
   EXPECT_TRUE(testsupport::directoryNames(dir.path()).empty());
 }

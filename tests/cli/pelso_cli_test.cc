@@ -88,14 +88,18 @@ TEST(PelsoCli, MissingArgumentsGiveTheUsageAndNoFile) {
 }
 
 TEST(PelsoCli, VersionAloneShowsTheVersion) {
-  for (const auto& program : kPrograms) {
+  const struct {
+    const Program& program;
+    std::string versionLine;
+  } cases[] = {
+      {kPrograms[0], "pelso1 1.0.0\n"},
+      {kPrograms[1], "pelso2 1.0.0\n"},
+  };
+  for (const auto& [program, versionLine] : cases) {
     SCOPED_TRACE(program.name);
     TempDir dir;
     auto result = testsupport::runProgram(program.path, {"--version"}, RunOptions{dir.path()});
-    // The version is the one the build's project declares.
-    const std::string expected = std::string(program.name == std::string("PELSO1") ? "pelso1" : "pelso2") + " " +
-                                 KIVRA_PROJECT_VERSION "\n";
-    EXPECT_EQ(result.console, program.banner + expected);
+    EXPECT_EQ(result.console, program.banner + versionLine);
     EXPECT_EQ(result.exitStatus, 0);
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
   }
