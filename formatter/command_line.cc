@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "platform/conversions.h"
+#include "platform/unicode.h"
 
 namespace kivra {
 
@@ -75,9 +76,21 @@ CommandLine parseCommandLine(const std::vector<std::string_view>& args) {
 std::string makeOutputName(std::string_view inputName) {
   std::string name(inputName);
   if (name.empty()) return name;
-  std::size_t dot = name.find('.', 1);
+  // On DOS a character was a byte. A name in UTF-8 has characters of up to
+  // four bytes, and replacing one byte of such a character would leave the
+  // rest of it as bytes that name nothing a user can type; so there the whole
+  // character goes. A name of any other bytes keeps the byte rule.
+  const bool characters = platform::isValidUtf8(name);
+  // A "." is never part of a longer UTF-8 character, so only the start of
+  // the search needs the first character's length.
+  std::size_t dot = name.find('.', characters ? platform::utf8SequenceLength(name, 0) : 1);
   if (dot == std::string::npos) dot = name.size();
-  name[dot - 1] = '~';
+  std::size_t replaced = dot - 1;
+  if (characters) {
+    while (replaced > 0 && platform::utf8SequenceLength(name, replaced) == 0) --replaced;
+  }
+  name[replaced] = '~';
+  name.erase(replaced + 1, dot - replaced - 1);
   return name;
 }
 

@@ -25,6 +25,8 @@ void applyOption(std::string_view arg, FormatterOptions& options);
 
 /// The input name with the character before the first "." (looked for from
 /// the second character on; the last character without one) replaced by "~".
+/// In a name that is UTF-8 throughout a character is one UTF-8 sequence, so
+/// "привет.cpp" gives "приве~.cpp"; in any other name it is one byte.
 std::string makeOutputName(std::string_view inputName);
 
 }  // namespace kivra

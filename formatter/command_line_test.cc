@@ -101,5 +101,30 @@ TEST(OutputName, ReplacesTheCharacterBeforeTheFirstDot) {
   }
 }
 
+// In a UTF-8 name the character replaced is a whole UTF-8 sequence, of two,
+// three or four bytes; a name that is not UTF-8 throughout keeps the byte
+// rule, even where that byte is part of a character.
+TEST(OutputName, UsesWholeCharactersOfUtf8Names) {
+  const std::pair<std::string, std::string> rows[] = {
+      {"привет.cpp", "приве~.cpp"},
+      {"п.cpp", "~.cpp"},
+      {"привет", "приве~"},
+      {"ж", "~"},
+      {".срр", ".ср~"},
+      {"café.c", "caf~.c"},
+      {"日本.cpp", "日~.cpp"},
+      {"a\xF0\x9F\x98\x80.c", "a~.c"},  // U+1F600, four bytes
+      {"папка.d/файл.cpp", "папк~.d/файл.cpp"},
+      {"при~.cpp", "при~.cpp"},
+      {"\xEF\xF0\xE8.cpp", "\xEF\xF0~.cpp"},  // "при" in code page 1251
+      {"прив\xFF\xD1\x82.cpp", "прив\xFF\xD1~.cpp"},
+      {"\xD1.cpp", "~.cpp"},
+  };
+  for (const auto& [input, output] : rows) {
+    SCOPED_TRACE(input);
+    EXPECT_EQ(makeOutputName(input), output);
+  }
+}
+
 }  // namespace
 }  // namespace kivra

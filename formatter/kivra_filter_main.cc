@@ -14,7 +14,9 @@
 #include "formatter/command_line.h"
 #include "formatter/layout.h"
 #include "platform/file_system.h"
+#include "platform/program_entry.h"
 #include "platform/standard_streams.h"
+#include "platform/version.h"
 
 namespace {
 
@@ -39,20 +41,23 @@ int failure(const char* what, int error) {
 }
 
 // A text of the program's own on standard output (help, version).
-int answer(const char* text) {
-  std::fputs(text, stdout);
+int answer(const std::string& text) {
+  std::fputs(text.c_str(), stdout);
   if (std::fflush(stdout) != 0) return failure("cannot write standard output", errno);
   return 0;
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
+// The arguments come as the other programs get theirs (program_entry.h): on
+// Windows as UTF-8 from the UTF-16 command line, so a name quoted back in a
+// message keeps every character.
+int programMain(const std::vector<std::string>& arguments) {
   platform::ignoreWriteSignals();
-  std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  std::vector<std::string_view> args(arguments.begin(), arguments.end());
   for (std::string_view arg : args) {
-    if (arg == "--help") return answer((std::string(kUsage) + kHelp).c_str());
-    if (arg == "--version") return answer("kivra-filter " KIVRA_VERSION "\n");
+    if (arg == "--help") return answer(std::string(kUsage) + kHelp);
+    if (arg == "--version") return answer(platform::versionLine("kivra-filter") + "\n");
   }
   kivra::CommandLine commandLine = kivra::parseCommandLine(args);
   // A name is most likely a file meant to be formatted: reading standard

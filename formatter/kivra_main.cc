@@ -1,5 +1,6 @@
 // KIVRA: formats one C or C++ source file into a copy beside it.
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -9,10 +10,12 @@
 #include "platform/console.h"
 #include "platform/file_system.h"
 #include "platform/interrupts.h"
+#include "platform/program_entry.h"
 #include "platform/shared_texts.h"
 #include "platform/text_stream.h"
+#include "platform/version.h"
 
-int main(int argc, char** argv) {
+int programMain(const std::vector<std::string>& arguments) {
   namespace texts = kivra::texts;
   platform::ignoreWriteSignals();
   platform::removeTemporaryOnInterrupt();
@@ -21,7 +24,11 @@ int main(int argc, char** argv) {
   console.putLine(platform::texts::kAuthorLine);
   console.putLine("");
 
-  std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  if (platform::asksForVersion(arguments)) {
+    console.putLine(platform::versionLine("kivra"));
+    return 0;
+  }
+  std::vector<std::string_view> args(arguments.begin(), arguments.end());
   kivra::CommandLine commandLine = kivra::parseCommandLine(args);
   // No argument at all, or only options: nothing to format, so say how.
   if (!commandLine.inputName) {

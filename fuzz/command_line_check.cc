@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "formatter/command_line.h"
+#include "platform/unicode.h"
 
 namespace kivra::fuzz {
 
@@ -27,19 +28,27 @@ std::string checkOptions(const FormatterOptions& o) {
   return {};
 }
 
+// The output name is the input name with one character put in place by
+// "~": one byte, or in a UTF-8 name one whole UTF-8 sequence, and then the
+// output is UTF-8 too.
 std::string checkOutputName(std::string_view input) {
   std::string output = makeOutputName(input);
-  if (output.size() != input.size()) {
-    return "the output name has " + std::to_string(output.size()) + " bytes, the input name " +
-           std::to_string(input.size());
+  if (input.empty()) return output.empty() ? std::string() : "an empty input name gives \"" + output + "\"";
+  const bool utf8 = platform::isValidUtf8(input);
+  if (output.size() > input.size()) return "the output name is longer than the input name";
+  if (utf8 && !platform::isValidUtf8(output)) return "the output name of a UTF-8 name is not UTF-8";
+  std::size_t at = 0;
+  while (at < output.size() && output[at] == input[at]) ++at;
+  if (at == output.size()) return {};  // the character was "~" already: nothing changed
+  if (output[at] != '~') return "the output name has another byte than \"~\" at " + std::to_string(at);
+  const std::size_t replaced = input.size() - output.size() + 1;
+  const std::size_t expected = utf8 ? platform::utf8SequenceLength(input, at) : 1;
+  if (replaced != expected) {
+    return "the output name replaces " + std::to_string(replaced) + " bytes at " + std::to_string(at) + ", not " +
+           std::to_string(expected);
   }
-  std::size_t changed = 0;
-  for (std::size_t i = 0; i < input.size(); ++i) {
-    if (output[i] == input[i]) continue;
-    if (output[i] != '~') return "the output name has another byte than \"~\" at " + std::to_string(i);
-    ++changed;
-  }
-  if (changed > 1) return "the output name differs from the input name in " + std::to_string(changed) + " bytes";
+  if (output.substr(at + 1) != input.substr(at + replaced))
+    return "the output name differs from the input name after the \"~\" at " + std::to_string(at);
   return {};
 }
 

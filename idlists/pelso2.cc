@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "idlists/console_texts.h"
 #include "idlists/identifier_lines.h"
@@ -10,8 +11,10 @@
 #include "platform/conversions.h"
 #include "platform/file_system.h"
 #include "platform/interrupts.h"
+#include "platform/program_entry.h"
 #include "platform/shared_texts.h"
 #include "platform/text_stream.h"
+#include "platform/version.h"
 
 namespace {
 
@@ -22,19 +25,23 @@ constexpr std::string_view kUsage[] = {kUsageCall, pelso::kUsageCount, kUsagePre
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int programMain(const std::vector<std::string>& args) {
   platform::ignoreWriteSignals();
   platform::removeTemporaryOnInterrupt();
   platform::Console console;
   console.putLine(kTitle);
   console.putLine(platform::texts::kAuthorLine);
-  if (argc < 4) {
+  if (platform::asksForVersion(args)) {
+    console.putLine(platform::versionLine("pelso2"));
+    return 0;
+  }
+  if (args.size() < 3) {
     for (std::string_view line : kUsage) console.putLine(line);
     return 0;
   }
-  std::int16_t idCount = platform::toInt16(platform::dosAtol(argv[1]));
-  const std::string idPrefix = argv[2];
-  const std::string fileName = argv[3];
+  std::int16_t idCount = platform::toInt16(platform::dosAtol(args[0]));
+  const std::string& idPrefix = args[1];
+  const std::string& fileName = args[2];
   platform::DosFileOutput out(fileName);
   if (!out.isOpen()) {
     console.putLine(pelso::kOpenFailure);

@@ -3,8 +3,9 @@
 // in its own encoding, so that a person can read them: the character set of
 // its locale on POSIX systems (console_posix.h), UTF-16 through the console's
 // own call on Windows.
-// A name from the command line is already in the user's encoding and is
-// never converted as if it were the program's own text.
+// A name from the command line is already in the user's encoding (on
+// Windows UTF-8, made from the UTF-16 command line) and is never converted as
+// if it were the program's own text.
 #pragma once
 
 #include <cstdio>

@@ -1,7 +1,9 @@
 // Standard output on Windows. A console gets UTF-16 through WriteConsoleW, so
-// that it shows the Russian text whatever its code page. Redirected output
-// gets the code page 866 bytes with CR LF line ends, as Windows programs
-// write text.
+// that it shows the Russian text, and a name in any script, whatever its code
+// page. Redirected output gets the code page 866 bytes with CR LF line ends,
+// as Windows programs write text, and a name in the UTF-8 the program holds
+// it in: the same bytes as from the Linux build, and no character lost, as
+// one would be to a code page.
 #define WIN32_LEAN_AND_MEAN
 #define NOMINMAX
 #include <fcntl.h>
@@ -15,6 +17,7 @@
 
 #include "platform/console.h"
 #include "platform/cp866.h"
+#include "platform/unicode.h"
 
 namespace platform {
 namespace {
@@ -30,16 +33,12 @@ class WideConsoleSink final : public ConsoleSink {
     writeWide(wide);
   }
 
-  // The name is widened as the command line was decoded into it, from the
-  // ANSI code page, so it shows as the user typed it.
+  // The name is UTF-8 made from the UTF-16 command line
+  // (program_entry_windows.cc), so it goes back to the very characters the
+  // user typed.
   void writeName(std::string_view name) override {
-    if (name.empty()) return;
-    const int size = static_cast<int>(name.size());
-    int length = MultiByteToWideChar(CP_ACP, 0, name.data(), size, nullptr, 0);
-    if (length <= 0) return;
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, name.data(), size, wide.data(), length);
-    writeWide(wide);
+    std::u16string wide = utf16ForDisplay(name);
+    writeWide(std::wstring(wide.begin(), wide.end()));
   }
 
   void flush() override {}

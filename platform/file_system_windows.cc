@@ -1,7 +1,7 @@
-// Files on Windows. Names are taken as the command line gave them, in the
-// ANSI code page, and handed to the system's "A" calls, which read them the
-// same way. Files are opened in binary mode: the text rules are the
-// streams' own.
+// Files on Windows. Names come as UTF-8 (program_entry_windows.cc makes the
+// arguments so) and go to the system's "W" calls as UTF-16, so that any name
+// opens whatever the ANSI code page; a name that is no UTF-8 names no file.
+// Files are opened in binary mode: the text rules are the streams' own.
 #define WIN32_LEAN_AND_MEAN
 #define NOMINMAX
 // rand_s, the C library's call of the system's random source.
@@ -17,6 +17,7 @@
 
 #include "platform/file_system.h"
 #include "platform/interrupts.h"
+#include "platform/unicode.h"
 
 namespace platform {
 
@@ -36,6 +37,34 @@ std::intptr_t handleValue(HANDLE handle) { return reinterpret_cast<std::intptr_t
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
+// A name as the system's "W" calls take it; nothing for bytes that are no
+// UTF-8, which no file on Windows is called.
+std::optional<std::wstring> wideName(const std::string& name) {
+  std::optional<std::u16string> wide = utf16FromUtf8(name);
+  if (!wide) return std::nullopt;
+  return std::wstring(wide->begin(), wide->end());
+}
+
+std::string utf8Name(const std::wstring& name) { return utf8FromUtf16(std::u16string(name.begin(), name.end())); }
+
+// CreateFileW for a UTF-8 name; for one that is no UTF-8,
+// INVALID_HANDLE_VALUE and ERROR_INVALID_NAME, as for any name the system
+// refuses.
+HANDLE createFile(const std::string& name, DWORD access, DWORD share, DWORD disposition, DWORD flags) {
+  std::optional<std::wstring> wide = wideName(name);
+  if (!wide) {
+    SetLastError(ERROR_INVALID_NAME);
+    return INVALID_HANDLE_VALUE;
+  }
+  return CreateFileW(wide->c_str(), access, share, nullptr, disposition, flags, nullptr);
+}
+
+// DeleteFileW for a UTF-8 name; a temporary's name always is one, being made
+// from the output's.
+void deleteFile(const std::string& name) {
+  if (std::optional<std::wstring> wide = wideName(name)) DeleteFileW(wide->c_str());
+}
+
 // Where the last part of a name begins: after the last "\" or "/", or after
 // the ":" of a drive ("C:name").
 std::size_t lastPartStart(const std::string& name) {
@@ -46,16 +75,16 @@ std::size_t lastPartStart(const std::string& name) {
 // The path of an open file with every link on the way resolved, in the
 // "\\?\C:\..." form the system's calls take as it is.
 std::optional<std::string> finalPath(HANDLE handle) {
-  std::string path(MAX_PATH, '\0');
+  std::wstring path(MAX_PATH, L'\0');
   for (int tries = 0; tries < 2; ++tries) {
-    DWORD length = GetFinalPathNameByHandleA(handle, path.data(), static_cast<DWORD>(path.size()),
+    DWORD length = GetFinalPathNameByHandleW(handle, path.data(), static_cast<DWORD>(path.size()),
                                              FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
     if (length == 0) return std::nullopt;
     if (length < path.size()) {
       path.resize(length);
-      return path;
+      return utf8Name(path);
     }
-    path.assign(length, '\0');  // too small: length is the room it needs
+    path.assign(length, L'\0');  // too small: length is the room it needs
   }
   return std::nullopt;
 }
@@ -93,7 +122,7 @@ std::string randomPart() {
 bool isSameFile(const std::string& path, const FileIdentity& identity) {
   // No access asked for: only the file's information is read. Backup
   // semantics let a directory open too, which is simply another file.
-  HANDLE handle = CreateFileA(path.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  HANDLE handle = createFile(path, 0, kShareAll, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
   if (handle == INVALID_HANDLE_VALUE) return false;
   std::optional<FileIdentity> found = identityOf(handle);
   CloseHandle(handle);
@@ -106,8 +135,8 @@ bool InputFile::open(const std::string& name) {
   close();
   failed_ = false;
   // Without backup semantics a directory does not open at all.
-  HANDLE handle = CreateFileA(name.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  HANDLE handle =
+      createFile(name, GENERIC_READ, kShareAll, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN);
   if (handle == INVALID_HANDLE_VALUE) return false;
   handle_ = handleValue(handle);
   return true;
@@ -146,8 +175,7 @@ bool OutputFile::open(const std::string& name) {
   // directory, a file another program holds) and tells a device or a pipe
   // from a file that can be replaced.
   std::string target = name;
-  HANDLE existing = CreateFileA(name.c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                                nullptr);
+  HANDLE existing = createFile(name, GENERIC_WRITE, kShareAll, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
   if (existing == INVALID_HANDLE_VALUE) {
     DWORD error = GetLastError();
     if (error != ERROR_FILE_NOT_FOUND) return false;  // a folder that does not exist, access refused, ...
@@ -164,15 +192,20 @@ bool OutputFile::open(const std::string& name) {
   }
 
   const std::size_t targetBaseStart = lastPartStart(target);
-  const std::string stem = target.substr(0, targetBaseStart) + "." +
-                           target.substr(targetBaseStart, kNameKeptInTemporary) + ".";
+  // Cut where a character begins: half a UTF-8 character would make the
+  // temporary's name no UTF-8 at all.
+  std::size_t kept = std::min(kNameKeptInTemporary, target.size() - targetBaseStart);
+  while (kept > 0 && targetBaseStart + kept < target.size() &&
+         (static_cast<unsigned char>(target[targetBaseStart + kept]) & 0xC0) == 0x80) {
+    --kept;
+  }
+  const std::string stem = target.substr(0, targetBaseStart) + "." + target.substr(targetBaseStart, kept) + ".";
   for (int tries = 0; tries < kTemporaryTries && handle_ == kNoHandle; ++tries) {
     std::string candidate = stem + randomPart();
     // An interrupt removes the temporary from the moment it exists, through
     // this handle (DELETE): an open file cannot be removed by its name.
     InterruptsHeldOff heldOff;
-    HANDLE handle = CreateFileA(candidate.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE handle = createFile(candidate, GENERIC_WRITE | DELETE, 0, CREATE_NEW, FILE_ATTRIBUTE_NORMAL);
     if (handle != INVALID_HANDLE_VALUE) {
       handle_ = handleValue(handle);
       temporaryName_ = std::move(candidate);
@@ -211,11 +244,13 @@ bool OutputFile::commit() {
   handle_ = kNoHandle;
   forgetTemporary(this);
   if (temporaryName_.empty()) return ok;
-  if (ok && MoveFileExA(temporaryName_.c_str(), targetName_.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+  std::optional<std::wstring> from = wideName(temporaryName_);
+  std::optional<std::wstring> to = wideName(targetName_);
+  if (ok && from && to && MoveFileExW(from->c_str(), to->c_str(), MOVEFILE_REPLACE_EXISTING)) {
     temporaryName_.clear();
     return true;
   }
-  DeleteFileA(temporaryName_.c_str());
+  deleteFile(temporaryName_);
   temporaryName_.clear();
   return false;
 }
@@ -225,7 +260,7 @@ void OutputFile::discard() {
   if (handle_ != kNoHandle) CloseHandle(fileHandle(handle_));
   handle_ = kNoHandle;
   forgetTemporary(this);
-  if (!temporaryName_.empty()) DeleteFileA(temporaryName_.c_str());
+  if (!temporaryName_.empty()) deleteFile(temporaryName_);
   temporaryName_.clear();
 }
 

@@ -79,21 +79,17 @@ struct ConsoleRun {
   std::string text;  // the whole console text, in the form its reader gets it
 };
 
-// A Latin-1 letter in a name reaches a Windows program under wine's C locale
-// too (as the ANSI code page 1252 byte 0xE9), so the Windows build can show
-// whether it widens the name from that code page and not as code page 866.
+// Names in scripts that wine's C locale (ANSI code page 1252) partly or
+// wholly lacks: the Windows build must take them from the UTF-16 command line
+// and show them through the console's UTF-16 call, not through a code page.
 const ConsoleRun kRuns[] = {
     {"kivra, usage", kKivra, {}, kKivraBanner + kKivraUsage},
     {"pelso1, usage", kPelso1, {}, kPelso1Usage},
     {"pelso2, usage", kPelso2, {}, kPelso2Usage},
     {"kivra, a name with a Latin letter", kKivra, {"-n2", "café.cpp"},
      kKivraBanner + openFailure(asUtf8, "café.cpp")},
+    {"kivra, a Cyrillic name", kKivra, {"файл.cpp"}, kKivraBanner + openFailure(asUtf8, "файл.cpp")},
 };
-
-// Linux only: a Windows program gets its arguments in the ANSI code page,
-// which under wine's C locale has no Cyrillic letters.
-const ConsoleRun kCyrillicName = {"kivra, a Cyrillic name", kKivra, {"файл.cpp"},
-                                  kKivraBanner + openFailure(asUtf8, "файл.cpp")};
 
 // The locale variables that decide the character set, each set or removed.
 struct Locale {
@@ -178,10 +174,8 @@ std::string shownText(const std::string& bytes) {
 // to the terminal in the locale's encoding: there what the terminal shows
 // is compared.
 TEST(TerminalText, Utf8LocaleGetsUtf8) {
-  std::vector<ConsoleRun> runs(std::begin(kRuns), std::end(kRuns));
-  if (!kKivra.windows) runs.push_back(kCyrillicName);
   for (const Locale& locale : kUtf8Locales) {
-    for (const ConsoleRun& consoleRun : runs) {
+    for (const ConsoleRun& consoleRun : kRuns) {
       SCOPED_TRACE(std::string(locale.name) + ", " + consoleRun.name);
       auto result = run(consoleRun, true, locale.environment);
       EXPECT_EQ(result.exitStatus, 0);
@@ -219,18 +213,19 @@ TEST(TerminalText, OtherLocalesGetCp866) {
 }
 
 // Through a pipe nothing changes, even under a UTF-8 locale: the code page
-// 866 bytes, and a name as the program received it. The Windows build ends
-// its lines in CR LF there, as Windows programs do.
+// 866 bytes, and a name as the program received it: its UTF-8 bytes, from
+// the Windows build too (which has it from the UTF-16 command line), so that
+// both builds write the same bytes. The Windows build ends its lines in
+// CR LF there, as Windows programs do.
 TEST(PipedText, StaysCp866UnderAUtf8Locale) {
-  // The name as the program's arguments hold it: UTF-8 on Linux, the ANSI
-  // code page 1252 of wine's C locale on Windows.
-  const std::string latinName = kKivra.windows ? "caf\xE9.cpp" : "café.cpp";
   const std::vector<ConsoleRun> runs = {
       {"kivra, usage", kKivra, {}, cp866(kKivraBanner + kKivraUsage)},
       {"pelso1, usage", kPelso1, {}, cp866(kPelso1Usage)},
       {"pelso2, usage", kPelso2, {}, cp866(kPelso2Usage)},
       {"kivra, a name with a Latin letter", kKivra, {"café.cpp"},
-       cp866(kKivraBanner) + openFailure(asCp866, latinName)},
+       cp866(kKivraBanner) + openFailure(asCp866, "caf\xC3\xA9.cpp")},
+      {"kivra, a Cyrillic name", kKivra, {"файл.cpp"},
+       cp866(kKivraBanner) + openFailure(asCp866, "\xD1\x84\xD0\xB0\xD0\xB9\xD0\xBB.cpp")},
   };
   for (const ConsoleRun& consoleRun : runs) {
     SCOPED_TRACE(consoleRun.name);

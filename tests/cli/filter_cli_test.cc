@@ -138,6 +138,9 @@ TEST(FilterCli, ANameIsRefusedWithTheUsage) {
       {{"-n2", "prog.cpp", "-t4"},
        "kivra-filter: 'prog.cpp' is not an option: the source is read from standard input\n" + usage},
       {{"-n2", ""}, "kivra-filter: '' is not an option: the source is read from standard input\n" + usage},
+      // A name in another script comes back as it was given, on Windows too,
+      // where the command line is read as UTF-16.
+      {{"привет.cpp"}, "kivra-filter: 'привет.cpp' is not an option: the source is read from standard input\n" + usage},
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(row.args.back());

@@ -44,7 +44,10 @@ KivraRun kivra(const TempDir& dir, const std::vector<std::string>& args) {
 }
 
 TEST(KivraCli, UsageWhenNoFileIsNamed) {
-  for (const auto& args : std::vector<std::vector<std::string>>{{}, {"-n2", "-e"}, {"-"}}) {
+  // "--version" asks for the version only alone; among other options it is
+  // one more that selects nothing.
+  for (const auto& args : std::vector<std::vector<std::string>>{
+           {}, {"-n2", "-e"}, {"-"}, {"--help"}, {"-n2", "--version"}, {"--version", "--version"}, {"-version"}}) {
     TempDir dir;
     KivraRun run = kivra(dir, args);
     EXPECT_EQ(run.console, kBanner + kUsage);
@@ -70,6 +73,71 @@ TEST(KivraCli, UsageLookAlikeLettersAreTheRightBytes) {
     for (auto at = console.find(row.bytes); at != std::string::npos; at = console.find(row.bytes, at + 1)) ++count;
     EXPECT_EQ(count, row.count);
   }
+}
+
+TEST(KivraCli, VersionAloneShowsTheVersion) {
+  TempDir dir;
+  KivraRun run = kivra(dir, {"--version"});
+  EXPECT_EQ(run.console, kBanner + "kivra 1.0.0\n");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_TRUE(testsupport::directoryNames(dir.path()).empty());
+}
+
+// Before a file name "--version" is an option like any other that selects
+// nothing: the file is formatted as without it.
+TEST(KivraCli, VersionBeforeAFileNameChangesNothing) {
+  TempDir dir;
+  writeFile(dir.file("prog.cpp"), "int main(){return 0;}\r\n");
+  KivraRun run = kivra(dir, {"--version", "prog.cpp"});
+  EXPECT_EQ(run.console, kBanner + kDone);
+  EXPECT_EQ(readFile(dir.file("pro~.cpp")), "int main()\r\n{\r\n\treturn 0;\r\n}\r\n");
+}
+
+// A name in another script loses its whole last character before the ".",
+// however many bytes that takes, opens whatever the system's code page, and
+// shows in a message as it was given (a pipe gets its UTF-8 bytes).
+TEST(KivraCli, NamesInOtherScripts) {
+  const std::string source = "int main(){return 0;}\r\n";
+  const std::string formatted = "int main()\r\n{\r\n\treturn 0;\r\n}\r\n";
+  // The temporary file beside the output keeps the first 200 bytes of the
+  // output's name, which here would end in half a letter.
+  std::string longName = "a";
+  for (int i = 0; i < 101; ++i) longName += "я";
+  const std::string longOutput = longName.substr(0, longName.size() - 2) + "~.cpp";
+  longName += ".cpp";
+  struct Row { std::string input; std::string output; } rows[] = {
+      {"привет.cpp", "приве~.cpp"},
+      {"日本.c", "日~.c"},
+      {"a\xF0\x9F\x98\x80.c", "a~.c"},  // U+1F600, four bytes in UTF-8, a pair in UTF-16
+      {"ж", "~"},
+      {longName, longOutput},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.input);
+    TempDir dir;
+    writeFile(dir.file(row.input), source);
+    KivraRun run = kivra(dir, {"-n1", row.input});
+    EXPECT_EQ(run.console, kBanner + kDone);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(readFile(dir.file(row.output)), formatted);
+    EXPECT_EQ(readFile(dir.file(row.input)), source);
+    EXPECT_EQ(testsupport::directoryNames(dir.path()).size(), 2u);
+  }
+
+  TempDir dir;
+  KivraRun run = kivra(dir, {"нет.cpp"});
+  EXPECT_EQ(run.console, kBanner + cp866("Файл ") + "нет.cpp" + cp866(" не открывается ..."));
+}
+
+// Bytes that are no UTF-8 (here code page 1251) keep the byte rule. Linux
+// only: Windows names are UTF-16, and no such bytes reach a program there.
+TEST(KivraCli, NamesThatAreNoUtf8KeepTheByteRule) {
+  if (kKivra.windows) GTEST_SKIP() << "Windows names are always Unicode";
+  TempDir dir;
+  writeFile(dir.file("\xEF\xF0\xE8.cpp"), "x;\r\n");
+  KivraRun run = kivra(dir, {"\xEF\xF0\xE8.cpp"});
+  EXPECT_EQ(run.console, kBanner + kDone);
+  EXPECT_EQ(readFile(dir.file("\xEF\xF0~.cpp")), "x;\r\n");
 }
 
 TEST(KivraCli, FormatsBesideTheSourceWithTheOptionsGiven) {

@@ -72,6 +72,10 @@ TEST(PelsoCli, MissingArgumentsGiveTheUsageAndNoFile) {
       {"PELSO2, none", kPelso2, {}, kBanner2 + usage2},
       {"PELSO2, count only", kPelso2, {"5"}, kBanner2 + usage2},
       {"PELSO2, no file name", kPelso2, {"5", "out.txt"}, kBanner2 + usage2},
+      {"PELSO1, --help", kPelso1, {"--help"}, kBanner1 + usage1},
+      {"PELSO2, --help", kPelso2, {"--help"}, kBanner2 + usage2},
+      // "--version" asks for the version only alone: here it is the count.
+      {"PELSO2, --version and a prefix", kPelso2, {"--version", "id"}, kBanner2 + usage2},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
@@ -81,6 +85,40 @@ TEST(PelsoCli, MissingArgumentsGiveTheUsageAndNoFile) {
     EXPECT_EQ(result.exitStatus, 0);
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
   }
+}
+
+TEST(PelsoCli, VersionAloneShowsTheVersion) {
+  const struct {
+    const Program& program;
+    std::string versionLine;
+  } cases[] = {
+      {kPrograms[0], "pelso1 1.0.0\n"},
+      {kPrograms[1], "pelso2 1.0.0\n"},
+  };
+  for (const auto& [program, versionLine] : cases) {
+    SCOPED_TRACE(program.name);
+    TempDir dir;
+    auto result = testsupport::runProgram(program.path, {"--version"}, RunOptions{dir.path()});
+    EXPECT_EQ(result.console, program.banner + versionLine);
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+  }
+}
+
+// An output name in another script is the file written, whatever the
+// system's code page; a prefix in one is written as its UTF-8 bytes.
+TEST(PelsoCli, NamesInOtherScripts) {
+  for (const auto& program : kPrograms) {
+    SCOPED_TRACE(program.name);
+    TempDir dir;
+    auto result = testsupport::runProgram(program.path, program.args("3", "идентификаторы.txt"), RunOptions{dir.path()});
+    EXPECT_EQ(result.console, program.banner);
+    EXPECT_EQ(testsupport::directoryNames(dir.path()), std::vector<std::string>{"идентификаторы.txt"});
+    EXPECT_EQ(crlfLines(testsupport::readFile(dir.file("идентификаторы.txt"))).size(), 3u);
+  }
+  TempDir dir;
+  testsupport::runProgram(kPelso2, {"2", "ид", "файл.txt"}, RunOptions{dir.path()});
+  EXPECT_EQ(testsupport::readFile(dir.file("файл.txt")), "\xD0\xB8\xD0\xB4" "000\r\n\xD0\xB8\xD0\xB4" "001\r\n");
 }
 
 TEST(PelsoCli, UnopenableFileGivesTheOpenFailure) {
@@ -98,6 +136,7 @@ TEST(PelsoCli, CountIsReadLikeAtolAndWrapsAt16Bits) {
   struct Row { const char* count; std::size_t lines; } rows[] = {
       {"12abc", 12}, {"+7", 7},     {"abc", 0},       {"-5", 0},    {"0", 0},
       {"65536", 0},  {"65537", 1},  {"32767", 32767}, {"32768", 0}, {"40000", 0},
+      {"--version", 0},  // not alone: a count like any other
   };
   for (const auto& program : kPrograms) {
     for (const auto& row : rows) {

@@ -117,6 +117,11 @@ tr -d '\r' < "$work/prog.cpp" | "$root/bin/kivra-filter" -n2 -t4 | cmp - <(tr -d
 printf 'id000\r\nid001\r\nid002\r\n' | cmp - "$work/ids.txt" || fail "pelso2's list differs"
 (cd "$work" && "$root/bin/pelso1" 5 random.txt) > /dev/null
 [ "$(LC_ALL=C grep -c $'^[0-~]\\{1,32\\}\r$' "$work/random.txt")" = 5 ] || fail "pelso1 did not write 5 identifiers"
+# Each program names the version of its package.
+for program in kivra pelso1 pelso2; do
+  shown=$("$root/bin/$program" --version | tail -n 1)
+  [ "$shown" = "$program $version" ] || fail "$program --version ends in '$shown', not '$program $version'"
+done
 
 # Every page renders, in the language it is in, with no warning at all.
 if command -v man >/dev/null; then
