@@ -145,21 +145,26 @@ std::string_view ReadingLexer::logicalText(const Token& t, Scratch& scratch) {
 // Phase 3: tokens.
 
 Token ReadingLexer::next() {
-  before_ = s_;
   Token t;
+  read(t);
+  return t;
+}
+
+void ReadingLexer::read(Token& t) {
+  before_ = s_;
+  t = Token{};
   if (ended_) {
     t.kind = Kind::kEnd;
     t.begin = t.end = src_.size();
-    return t;
+    return;
   }
   if (skipWhiteSpace(t)) {
     noteToken(t);
-    return t;
+    return;
   }
   spliced_ = false;
   readToken(t);
   noteToken(t);
-  return t;
 }
 
 bool ReadingLexer::skipWhiteSpace(Token& t) {
@@ -836,7 +841,8 @@ bool Lexer::readOne() {
   const bool met = !replaying && metAhead_;
   lexer.watch = all_ && !replaying && !met ? kWatchAll : 0;
   lexer.parted = 0;
-  Token t = lexer.next();
+  Token& t = token_;
+  lexer.read(t);
   if (lexer.needsMore()) {
     // Read again from the same place once the window has grown.
     state_ = lexer.stateBefore();
@@ -870,7 +876,6 @@ bool Lexer::readOne() {
       stretch_ = false;
     }
   }
-  token_ = t;
   return true;
 }
 

@@ -144,6 +144,8 @@ class ReadingLexer {
 
   /// The next token; kEnd (at the end) again and again once the input is over.
   Token next();
+  /// next() into t.
+  void read(Token& t);
   /// Reads on from at in window, in state, as a new lexer would.
   void resume(std::string_view window, LexState state, std::size_t at, bool moreMayFollow) {
     src_ = window;
