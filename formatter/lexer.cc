@@ -583,6 +583,7 @@ void ReadingLexer::noteToken(Token& t) {
   if (s_.lineStart) t.facts |= kFirstOnLine;
   if (spliced_) t.facts |= kHoldsSplice;
   if (s_.skipping) t.facts |= kSkipped;
+  // Comments are white space: they change nothing of the line's state.
   if (t.kind == Kind::kBlockComment || t.kind == Kind::kLineComment) {
     if (s_.line != Line::kCode) t.facts |= kInDirective;
     if (s_.line == Line::kText) t.facts |= kDirectiveText;
@@ -591,18 +592,7 @@ void ReadingLexer::noteToken(Token& t) {
   const bool wasLineStart = s_.lineStart;
   s_.lineStart = false;
   if (s_.line == Line::kCode) {
-    if (wasLineStart && t.kind == Kind::kPunctuator) {
-      Scratch scratch;
-      const std::string_view text = logicalText(t, scratch);
-      if (text == "#" || text == "%:") {
-        t.facts |= kDirectiveStart | kInDirective;
-        s_.line = Line::kHash;
-        s_.hasInclude = 0;
-        return;
-      }
-    }
-    if (t.kind == Kind::kIdentifier && (wasLineStart || s_.afterExport)) noteModuleWord(t);
-    if (s_.line != Line::kCode) return;
+    if (noteLineStart(t, wasLineStart)) return;
   } else {
     t.facts |= kInDirective;
     if (s_.line == Line::kHash) {
@@ -610,8 +600,31 @@ void ReadingLexer::noteToken(Token& t) {
       return;
     }
   }
+  noteHasInclude(t);
+  noteDirectiveLine(t);
+}
+
+bool ReadingLexer::noteLineStart(Token& t, bool wasLineStart) {
+  // A "#" or "%:" first on a logical line opens a directive, and in C++ so
+  // does a module word. True when the token opened one.
+  if (wasLineStart && t.kind == Kind::kPunctuator) {
+    Scratch scratch;
+    const std::string_view text = logicalText(t, scratch);
+    if (text == "#" || text == "%:") {
+      t.facts |= kDirectiveStart | kInDirective;
+      s_.line = LexState::Line::kHash;
+      s_.hasInclude = 0;
+      return true;
+    }
+  }
+  if (t.kind == Kind::kIdentifier && (wasLineStart || s_.afterExport)) noteModuleWord(t);
+  return s_.line != LexState::Line::kCode;
+}
+
+void ReadingLexer::noteHasInclude(const Token& t) {
   // __has_include's operand is a file name where compilers evaluate it: in
   // code and in #if and #elif lines. It may stand in parentheses.
+  using Line = LexState::Line;
   const bool evaluated = s_.line == Line::kCode || s_.line == Line::kConditionStart ||
                          s_.line == Line::kCondition || s_.line == Line::kZero;
   std::uint8_t step = 0;
@@ -623,6 +636,12 @@ void ReadingLexer::noteToken(Token& t) {
     step = 2;
   }
   s_.hasInclude = step;
+}
+
+void ReadingLexer::noteDirectiveLine(Token& t) {
+  // What the token after a directive's name means for the rest of its line.
+  using Line = LexState::Line;
+  Scratch scratch;
   switch (s_.line) {
     case Line::kInclude:
     case Line::kDefine:
@@ -633,14 +652,10 @@ void ReadingLexer::noteToken(Token& t) {
       s_.line = t.kind == Kind::kNumber && logicalText(t, scratch) == "0" ? Line::kZero : Line::kCondition;
       break;
     case Line::kZero:
-      s_.line = Line::kConditionStart;
+      s_.line = Line::kCondition;
       break;
     case Line::kPragma:
-      if (t.kind == Kind::kIdentifier && logicalText(t, scratch) == "message") {
-        s_.line = Line::kText;
-        return;
-      }
-      s_.line = Line::kBody;
+      s_.line = t.kind == Kind::kIdentifier && logicalText(t, scratch) == "message" ? Line::kText : Line::kBody;
       break;
     case Line::kText:
       t.facts |= kDirectiveText;

@@ -220,6 +220,9 @@ class ReadingLexer {
   /// of the source, or of scratch where a splice stands in it.
   std::string_view logicalText(const Token& t, Scratch& scratch);
   void noteToken(Token& t);
+  bool noteLineStart(Token& t, bool wasLineStart);
+  void noteHasInclude(const Token& t);
+  void noteDirectiveLine(Token& t);
   void noteDirectiveName(Token& t);
   void noteModuleWord(Token& t);
   void endLine(Token& t);
