@@ -938,24 +938,30 @@ bool Lexer::meets(const Runner& a, const Runner& b) {
 }
 
 bool Lexer::readParted(std::size_t from) {
-  // Every reading reads on from the end of the last token until all have
-  // just ended a token at one place, begin the next at one place and stand
-  // in one state. Then the canonical reading's tokens are read again up to
-  // there, as a stretch unless all readings read them alike.
+  // Every reading reads on from the end of the last token until all begin
+  // the next token at one place, alike, in one state. Then the canonical
+  // reading's tokens are read again up to there, as a stretch unless all
+  // readings read them alike.
   const std::string_view source = window();
-  for (std::size_t n = 0; n < kReadings; ++n) {
-    Runner& r = runners_[n];
-    r.lexer = ReadingLexer(source, readingNumber(n), state_, from, !final_);
-    r.beforeAhead = state_;
-    r.ahead = r.lexer.next();
-    r.lastEnd = from;
-    r.taken = 0;
-    r.digest = 0;
-    r.endsCut = false;
-    r.cutByEnd = false;
-    r.rawLookalike = false;
-    r.keepsLineEnd = false;
-  }
+  for (std::size_t n = 0; n < kReadings; ++n) runners_[n].start(ReadingLexer(source, readingNumber(n), state_, from, !final_), from);
+  if (!readToMeeting(source.size())) return false;
+  markStretch(source, from);
+  metAhead_ = true;
+  // The replay starts where the readings parted, in the state they shared.
+  return readOne();
+}
+
+void Lexer::Runner::start(const ReadingLexer& reader, std::size_t from) {
+  lexer = reader;
+  beforeAhead = lexer.state();
+  ahead = lexer.next();
+  lastEnd = from;
+  taken = 0;
+  digest = 0;
+  endsCut = cutByEnd = rawLookalike = keepsLineEnd = false;
+}
+
+bool Lexer::readToMeeting(std::size_t size) {
   for (;;) {
     bool met = true;
     const Runner& first = runners_[0];
@@ -964,10 +970,10 @@ bool Lexer::readParted(std::size_t from) {
       met = met && meets(r, first);
     }
     // The canonical reading's tokens carry the stretch: it must have one.
-    if (met && runners_[kCanonicalNumber].taken > 0) break;
+    if (met && runners_[kCanonicalNumber].taken > 0) return true;
     // Those whose next token begins first take it; where all begin the next
     // one at one place but apart, each takes one.
-    std::size_t nearest = source.size() + 1;
+    std::size_t nearest = size + 1;
     bool even = true;
     for (const Runner& r : runners_) {
       nearest = std::min<std::size_t>(nearest, r.ahead.begin);
@@ -975,58 +981,55 @@ bool Lexer::readParted(std::size_t from) {
     }
     bool taken = false;
     for (Runner& r : runners_) {
-      if (r.lastKind == Kind::kEnd && r.taken > 0) continue;
-      if (!even && r.ahead.begin != nearest) continue;
+      if ((r.lastKind == Kind::kEnd && r.taken > 0) || (!even && r.ahead.begin != nearest)) continue;
       r.take();
       taken = true;
     }
-    if (!taken) break;
+    if (!taken) return true;
   }
+}
+
+void Lexer::markStretch(std::string_view source, std::size_t from) {
   bool alike = true;
   bool cut = false;
   bool raw = false;
   bool keeps = false;
   bool atEnd = false;
+  std::size_t furthest = 0;
   for (const Runner& r : runners_) {
-    keeps = keeps || r.keepsLineEnd;
-    atEnd = atEnd || r.cutByEnd;
     alike = alike && r.taken == runners_[0].taken && r.digest == runners_[0].digest;
     cut = cut || r.endsCut;
     raw = raw || r.rawLookalike;
+    keeps = keeps || r.keepsLineEnd;
+    atEnd = atEnd || r.cutByEnd;
+    furthest = std::max(furthest, r.lastEnd);
   }
+  stretch_ = !alike;
+  stretchCut_ = cut;
   stretchRaw_ = raw && !alike;
   stretchKeeps_ = keeps && !alike;
   stretchAtEnd_ = atEnd && !alike;
+  firstOfStretch_ = true;
   // The stretch takes in what stands between the token before and its first
   // one, blanks aside: a continuation there may be one in some readings only.
   std::size_t begin = from;
   while (begin < source.size() && isBlank(static_cast<unsigned char>(source[begin]))) ++begin;
-  stretch_ = !alike;
-  stretchCut_ = cut;
-  firstOfStretch_ = true;
   // It ends where the canonical reading's last token ends, unless that is a
-  // line end: the line end then follows it, and must stay one.
-  // What another reading reads as a token may reach into the canonical
-  // reading's white space before the meeting place: the stretch's text runs
-  // to the furthest end.
+  // line end: the line end then follows it, and must stay one. What another
+  // reading reads as a token may reach into the canonical reading's white
+  // space before the meeting place: the stretch's text runs to the furthest
+  // end, and what the end of input cuts off takes all to the end.
   const Runner& canonical = runners_[kCanonicalNumber];
-  std::size_t furthest = 0;
-  for (const Runner& r : runners_) furthest = std::max(furthest, r.lastEnd);
   stretchBegin_ = base_ + std::min(begin, canonical.lastEnd);
   replayEnd_ = base_ + canonical.lastEnd;
   stretchEnd_ = replayEnd_;
   std::size_t textEnd = furthest;
-  // (What the end of input cuts off takes all to the end: nothing may
-  // follow it.)
   if (canonical.lastKind == Kind::kLineEnd && canonical.taken > 1 && furthest == canonical.lastEnd && !stretchAtEnd_) {
     stretchEnd_ = base_ + canonical.endBeforeLast;
     textEnd = canonical.endBeforeLast;
     stretchCut_ = true;
   }
   stretchTextEnd_ = base_ + withBlanksAfterBackslash(source, textEnd);
-  metAhead_ = true;
-  // The replay starts where the readings parted, in the state they shared.
-  return readOne();
 }
 
 std::vector<Token> lexAll(std::string_view source, bool allReadings, std::size_t chunk) {

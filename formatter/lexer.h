@@ -289,11 +289,17 @@ class Lexer {
     bool keepsLineEnd = false; // one taken is a "<" whose line end must stay
     bool cutByEnd = false;     // one taken is cut off by the end of input
     void take();
+    void start(const ReadingLexer& reader, std::size_t from);
   };
 
   void fill();
   bool readOne();
   bool readParted(std::size_t from);
+  /// Takes tokens in every reading until they meet; false when the window
+  /// must grow first.
+  bool readToMeeting(std::size_t size);
+  /// Marks where the readings parted and met, for the replay.
+  void markStretch(std::string_view source, std::size_t from);
   bool readAlike(const Token& t, const ReadingLexer& canonical, std::size_t from);
   static bool meets(const Runner& a, const Runner& b);
   static std::size_t withBlanksAfterBackslash(std::string_view source, std::size_t end);
