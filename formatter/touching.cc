@@ -8,6 +8,30 @@ namespace {
 
 constexpr bool isOneOf(int c, std::string_view set) { return c >= 0 && c < 0x80 && set.find(static_cast<char>(c)) != set.npos; }
 
+// Two bytes that C or C++ reads as the beginning of one longer token (or
+// of a comment): "a - -b" is no "a --b", "x / *p" no "x /*p".
+constexpr std::string_view kPairs[] = {
+    "++", "--", "&&", "||", "<<", ">>", "##", "//", "..", "->", "/*", "*/", "::", "<:", "<%", "%>", "%:", ":>",
+    "+=", "-=", "*=", "/=", "%=", "&=", "|=", "^=", "<=", ">=", "==", "!=", ".*", "\\u", "\\U",
+};
+// Three: "-> *" is no "->*", "<= >" no "<=>", "%: %:" no "%:%:", and "? ?="
+// no trigraph "??=" ("#") in the readings that replace them.
+constexpr std::string_view kTriples[] = {
+    "->*", "<=>", "%:%", "?\?=", "?\?(", "?\?/", "?\?)", "?\?'", "?\?<", "?\?!", "?\?>", "?\?-",
+};
+
+bool isPair(int a, int b) {
+  for (std::string_view p : kPairs)
+    if (p[0] == a && p[1] == b) return true;
+  return false;
+}
+
+bool isTriple(int a, int b, int c) {
+  for (std::string_view t : kTriples)
+    if (t[0] == a && t[1] == b && t[2] == c) return true;
+  return false;
+}
+
 // The rules for two bytes that both may take part in a longer token.
 bool joinsByRule(const WrittenTail& tail, int next) {
   const int last = tail.last;
@@ -20,23 +44,9 @@ bool joinsByRule(const WrittenTail& tail, int next) {
     if (next == '.') return tail.number;
     return tail.exponent && (next == '+' || next == '-');
   }
-  if (last == next && isOneOf(last, "+-&|<>#/.")) return true;  // ++ -- && || << >> ## // and the dots of ...
-  if ((last == '-' && next == '>') || (last == '/' && next == '*') || (last == '*' && next == '/')) return true;
-  // ": ::f()" is no ":::", and "< ::x" no digraph "<:" ("[").
-  if ((last == ':' && next == ':') || (last == '<' && (next == ':' || next == '%')) ||
-      (last == '%' && (next == '>' || next == ':')) || (last == ':' && next == '>'))
-    return true;
-  if (next == '=' && isOneOf(last, "+-*/%&|^<>=!")) return true;
-  // ". *" is no ".*", and ". 5" no number .5.
-  if (last == '.' && (next == '*' || isDigit(next))) return true;
-  // Operators of three bytes: "-> *" is no "->*", "<= >" no "<=>", "%: %:" no "%:%:" ("##").
-  if ((tail.before == '-' && last == '>' && next == '*') || (tail.before == '<' && last == '=' && next == '>') ||
-      (tail.before == '%' && last == ':' && next == '%'))
-    return true;
-  // "? ?=" is no trigraph "??=" ("#"), in the readings that replace them.
-  if (tail.before == '?' && last == '?' && isOneOf(next, "=(/)'<!>-")) return true;
-  // A backslash before a name would make a universal character name of it.
-  return last == '\\' && (next == 'u' || next == 'U');
+  // ". 5" is no number .5.
+  if (last == '.' && isDigit(next)) return true;
+  return isPair(last, next) || isTriple(tail.before, last, next);
 }
 
 }  // namespace
