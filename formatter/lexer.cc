@@ -665,51 +665,64 @@ void ReadingLexer::noteDirectiveLine(Token& t) {
   }
 }
 
+namespace {
+
+struct NamedDirective {
+  std::string_view name;
+  DirectiveName directive;
+  LexState::Line line;  // how the rest of its line is read
+};
+
+constexpr NamedDirective kDirectives[] = {
+    {"include", DirectiveName::kInclude, LexState::Line::kInclude},
+    {"include_next", DirectiveName::kInclude, LexState::Line::kInclude},
+    {"import", DirectiveName::kInclude, LexState::Line::kInclude},
+    {"define", DirectiveName::kDefine, LexState::Line::kDefine},
+    {"if", DirectiveName::kIf, LexState::Line::kConditionStart},
+    {"elif", DirectiveName::kIf, LexState::Line::kConditionStart},
+    {"ifdef", DirectiveName::kIfdef, LexState::Line::kBody},
+    {"ifndef", DirectiveName::kIfdef, LexState::Line::kBody},
+    {"else", DirectiveName::kElse, LexState::Line::kBody},
+    {"elifdef", DirectiveName::kElse, LexState::Line::kBody},
+    {"elifndef", DirectiveName::kElse, LexState::Line::kBody},
+    {"endif", DirectiveName::kEndif, LexState::Line::kBody},
+    {"error", DirectiveName::kText, LexState::Line::kText},
+    {"warning", DirectiveName::kText, LexState::Line::kText},
+    {"pragma", DirectiveName::kPragma, LexState::Line::kPragma},
+};
+
+}  // namespace
+
 void ReadingLexer::noteDirectiveName(Token& t) {
-  using Line = LexState::Line;
-  s_.line = Line::kBody;
+  s_.line = LexState::Line::kBody;
   if (t.kind != Kind::kIdentifier) return;
   t.facts |= kDirectiveName;
   Scratch scratch;
   const std::string_view name = logicalText(t, scratch);
-  DirectiveName d = DirectiveName::kNone;
-  if (name == "include" || name == "include_next" || name == "import") {
-    d = DirectiveName::kInclude;
-    s_.line = Line::kInclude;
-  } else if (name == "define") {
-    d = DirectiveName::kDefine;
-    s_.line = Line::kDefine;
-  } else if (name == "if" || name == "elif") {
-    d = DirectiveName::kIf;
-    s_.line = Line::kConditionStart;
-  } else if (name == "ifdef" || name == "ifndef") {
-    d = DirectiveName::kIfdef;
-  } else if (name == "else" || name == "elifdef" || name == "elifndef") {
-    d = DirectiveName::kElse;
-  } else if (name == "endif") {
-    d = DirectiveName::kEndif;
-  } else if (name == "error" || name == "warning") {
-    d = DirectiveName::kText;
-    s_.line = Line::kText;
-  } else if (name == "pragma") {
-    d = DirectiveName::kPragma;
-    s_.line = Line::kPragma;
+  for (const NamedDirective& d : kDirectives) {
+    if (d.name != name) continue;
+    t.directive = d.directive;
+    s_.line = d.line;
+    break;
   }
-  t.directive = d;
-  if (!s_.skipping) return;
+  if (s_.skipping) noteSkippedDirective(t.directive, name == "if");
+}
+
+void ReadingLexer::noteSkippedDirective(DirectiveName d, bool opensConditional) {
   // In a group that "#if 0" turns off only the conditionals count: nested
   // ones to their #endif, and at the group's own depth the directive that
   // ends it, which is read as any other from its name on.
-  if (d == DirectiveName::kIfdef || (d == DirectiveName::kIf && name == "if")) {
+  const bool nests = d == DirectiveName::kIfdef || (d == DirectiveName::kIf && opensConditional);
+  if (nests) {
     ++s_.skipDepth;
-    if (d == DirectiveName::kIf) s_.line = Line::kBody;
   } else if (d == DirectiveName::kEndif && s_.skipDepth > 0) {
     --s_.skipDepth;
   } else if (s_.skipDepth == 0 && (d == DirectiveName::kEndif || d == DirectiveName::kElse || d == DirectiveName::kIf)) {
     s_.skipping = false;
-  } else if (d == DirectiveName::kIf) {
-    s_.line = Line::kBody;  // a nested #elif: no condition to read
+    return;
   }
+  // No condition to read where the group stays off.
+  if (d == DirectiveName::kIf) s_.line = LexState::Line::kBody;
 }
 
 void ReadingLexer::noteModuleWord(Token& t) {

@@ -224,6 +224,7 @@ class ReadingLexer {
   void noteHasInclude(const Token& t);
   void noteDirectiveLine(Token& t);
   void noteDirectiveName(Token& t);
+  void noteSkippedDirective(DirectiveName d, bool opensConditional);
   void noteModuleWord(Token& t);
   void endLine(Token& t);
   void watchFor(std::uint8_t choice) { parted |= watch & choice; }
