@@ -472,7 +472,7 @@ void ReadingLexer::readPunctuator(Token& t, Char c) {
     // Any other byte is a token of its own.
     t.kind = Kind::kOther;
     pos_ = c.next;
-    t.end = (pos_);
+    t.end = pos_;
     return;
   }
   t.kind = Kind::kPunctuator;
@@ -484,6 +484,10 @@ void ReadingLexer::readPunctuator(Token& t, Char c) {
     t.end = pos_;
     return;
   }
+  readLongestPunctuator(t, c);
+}
+
+void ReadingLexer::readLongestPunctuator(Token& t, Char c) {
   // Up to four characters ahead, for the longest match.
   int ch[4] = {c.c, -1, -1, -1};
   std::size_t ends[4] = {c.next, 0, 0, 0};
@@ -498,7 +502,7 @@ void ReadingLexer::readPunctuator(Token& t, Char c) {
     watchFor(kWatchCxx);
     if (r_.cxx) {
       pos_ = ends[0];
-      t.end = (pos_);
+      t.end = pos_;
       return;
     }
   }
@@ -515,7 +519,7 @@ void ReadingLexer::readPunctuator(Token& t, Char c) {
     break;
   }
   pos_ = ends[length - 1];
-  t.end = (pos_);
+  t.end = pos_;
 }
 
 void ReadingLexer::readBlockComment(Token& t, std::size_t p) {
@@ -745,6 +749,13 @@ void ReadingLexer::noteModuleWord(Token& t) {
     s_.afterExport = true;
     return;
   }
+  if (!moduleLineFollows(name)) return;
+  t.facts |= kDirectiveStart | kInDirective;
+  t.directive = DirectiveName::kModule;
+  s_.line = name == "import" ? LexState::Line::kInclude : LexState::Line::kBody;
+}
+
+bool ReadingLexer::moduleLineFollows(std::string_view name) {
   // One token ahead, read as this reading would read it.
   ReadingLexer ahead(src_, r_, s_, pos_, more_);
   ahead.s_.line = name == "import" ? LexState::Line::kInclude : LexState::Line::kBody;
@@ -762,10 +773,7 @@ void ReadingLexer::noteModuleWord(Token& t) {
     opens = text == ":" || (name == "module" && text == ";") || (name == "import" && text == "<");
   }
   if (name == "import" && (n.kind == Kind::kHeaderName || n.kind == Kind::kStringLiteral)) opens = true;
-  if (!opens) return;
-  t.facts |= kDirectiveStart | kInDirective;
-  t.directive = DirectiveName::kModule;
-  s_.line = name == "import" ? LexState::Line::kInclude : LexState::Line::kBody;
+  return opens;
 }
 
 void ReadingLexer::endLine(Token& t) {

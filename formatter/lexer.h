@@ -200,6 +200,7 @@ class ReadingLexer {
   bool readRawString(Token& t, std::size_t quote);
   void readSuffix(Token& t);
   void readPunctuator(Token& t, Char c);
+  void readLongestPunctuator(Token& t, Char c);
   void readHeaderName(Token& t, Char c);
   void readBlockComment(Token& t, std::size_t p);
   void readLineComment(Token& t, std::size_t p);
@@ -226,6 +227,7 @@ class ReadingLexer {
   void noteDirectiveName(Token& t);
   void noteSkippedDirective(DirectiveName d, bool opensConditional);
   void noteModuleWord(Token& t);
+  bool moduleLineFollows(std::string_view name);
   void endLine(Token& t);
   void watchFor(std::uint8_t choice) { parted |= watch & choice; }
 
