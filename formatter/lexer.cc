@@ -178,7 +178,7 @@ bool ReadingLexer::skipWhiteSpace(Token& t) {
       pastEnd();
       ended_ = !more_;
       t.kind = Kind::kEnd;
-      t.begin = t.end = (pos_);
+      t.begin = t.end = pos_;
       return true;
     }
     const int c = static_cast<unsigned char>(src_[pos_]);
@@ -189,7 +189,7 @@ bool ReadingLexer::skipWhiteSpace(Token& t) {
     }
     if (c == '\n') {
       t.kind = Kind::kLineEnd;
-      t.begin = (pos_);
+      t.begin = pos_;
       t.end = (++pos_);
       return true;
     }
@@ -198,7 +198,7 @@ bool ReadingLexer::skipWhiteSpace(Token& t) {
 }
 
 void ReadingLexer::readToken(Token& t) {
-  t.begin = (pos_);
+  t.begin = pos_;
   const Char c = at(pos_);
   if (s_.line == LexState::Line::kInclude || s_.hasInclude > 0) {
     if (c.c == '<' || c.c == '"') {
@@ -340,7 +340,7 @@ void ReadingLexer::readNumber(Token& t, std::size_t p) {
   }
   t.kind = Kind::kNumber;
   pos_ = p;
-  t.end = (p);
+  t.end = p;
 }
 
 void ReadingLexer::readQuoted(Token& t, std::size_t p, int quote, bool escapes) {
@@ -371,7 +371,7 @@ void ReadingLexer::readQuoted(Token& t, std::size_t p, int quote, bool escapes) 
     }
   }
   pos_ = p;
-  t.end = (p);
+  t.end = p;
 }
 
 void ReadingLexer::readSuffix(Token& t) {
@@ -381,39 +381,41 @@ void ReadingLexer::readSuffix(Token& t) {
   watchFor(kWatchCxx);
   if (!r_.cxx) return;
   pos_ = identifierEnd(pos_, nullptr);
-  t.end = (pos_);
+  t.end = pos_;
+}
+
+std::size_t ReadingLexer::rawStringLimit(std::size_t quote) {
+  // In a directive a raw string cannot go past the line end.
+  if (s_.line == LexState::Line::kCode) return src_.size();
+  for (std::size_t p = quote;;) {
+    const Char c = at(p);
+    if (c.c < 0) return src_.size();
+    if (c.c == '\n') return c.next - 1;
+    p = c.next;
+  }
+}
+
+bool ReadingLexer::closesBefore(std::size_t quote, std::size_t failedAt) const {
+  // Where the attempt at a raw string fails after the ordinary literal at
+  // the quote has closed, white space there stands outside any literal: the
+  // formatter could take it out and make a raw string.
+  for (std::size_t p = quote + 1; p < failedAt; ++p) {
+    if (src_[p] == '\\') {
+      ++p;
+    } else if (src_[p] == '"') {
+      return true;
+    }
+  }
+  return false;
 }
 
 bool ReadingLexer::readRawString(Token& t, std::size_t quote) {
   // Inside a raw string the splices and trigraphs are undone: its bytes are
-  // read as written. In a directive it cannot go past the line end.
-  std::size_t limit = src_.size();
-  if (s_.line != LexState::Line::kCode) {
-    for (std::size_t p = quote;;) {
-      const Char c = at(p);
-      if (c.c < 0) break;
-      if (c.c == '\n') {
-        limit = c.next - 1;
-        break;
-      }
-      p = c.next;
-    }
-  }
+  // read as written.
+  const std::size_t limit = rawStringLimit(quote);
   std::size_t d = quote + 1;
   std::string delimiter;
-  // Where the attempt fails after the ordinary literal at the quote has
-  // closed, white space there stands outside any literal: the formatter
-  // could take it out and make a raw string.
-  auto lookalike = [&](std::size_t failedAt) {
-    for (std::size_t p = quote + 1; p < failedAt; ++p) {
-      if (src_[p] == '\\') {
-        ++p;
-      } else if (src_[p] == '"') {
-        return true;
-      }
-    }
-    return false;
-  };
+  auto lookalike = [&](std::size_t failedAt) { return closesBefore(quote, failedAt); };
   if (limit == src_.size() && more_ && src_.size() - d <= kLongestRawDelimiter) pastEnd();
   while (d < limit && src_[d] != '(') {
     const int c = static_cast<unsigned char>(src_[d]);
@@ -436,11 +438,11 @@ bool ReadingLexer::readRawString(Token& t, std::size_t quote) {
     if (limit == src_.size()) pastEnd();
     t.facts |= limit == src_.size() ? kCutByEnd : kCutByLineEnd;
     pos_ = limit;
-    t.end = (limit);
+    t.end = limit;
     return true;
   }
   pos_ = found + closing.size();
-  t.end = (pos_);
+  t.end = pos_;
   readSuffix(t);
   return true;
 }
@@ -459,7 +461,7 @@ void ReadingLexer::readHeaderName(Token& t, Char c) {
     if (d.c == '>') {
       t.kind = Kind::kHeaderName;
       pos_ = p;
-      t.end = (p);
+      t.end = p;
       return;
     }
   }
@@ -546,7 +548,7 @@ void ReadingLexer::readBlockComment(Token& t, std::size_t p) {
     last = c.c;
   }
   pos_ = p;
-  t.end = (p);
+  t.end = p;
 }
 
 void ReadingLexer::readLineComment(Token& t, std::size_t p) {

@@ -198,6 +198,8 @@ class ReadingLexer {
   void readNumber(Token& t, std::size_t p);
   void readQuoted(Token& t, std::size_t p, int quote, bool escapes);
   bool readRawString(Token& t, std::size_t quote);
+  std::size_t rawStringLimit(std::size_t quote);
+  bool closesBefore(std::size_t quote, std::size_t failedAt) const;
   void readSuffix(Token& t);
   void readPunctuator(Token& t, Char c);
   void readLongestPunctuator(Token& t, Char c);
