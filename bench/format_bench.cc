@@ -1,5 +1,5 @@
 // Microbenchmarks of the formatter in memory, in bytes of source per second:
-// the scanner alone, the whole formatter under the benchmark's option sets,
+// the lexer and its layout tokens alone, the whole formatter under the benchmark's option sets,
 // and for scale a plain copy through the same in-memory streams.
 #include <benchmark/benchmark.h>
 
@@ -10,7 +10,7 @@
 #include "bench/source_gen.h"
 #include "formatter/command_line.h"
 #include "formatter/layout.h"
-#include "formatter/scanner.h"
+#include "formatter/layout_tokens.h"
 #include "platform/text_stream.h"
 
 namespace {
@@ -30,15 +30,15 @@ kivra::FormatterOptions optionsFrom(const std::vector<std::string_view>& args) {
   return options;
 }
 
-void BM_Scanner(benchmark::State& state) {
+void BM_LayoutTokens(benchmark::State& state) {
   const std::string& text = source();
   kivra::FormatterOptions options;
   std::size_t tokens = 0;
   for (auto _ : state) {
     platform::StringInput in(text);
     kivra::TokenState tokenState;
-    kivra::Scanner scanner(in, options, tokenState);
-    while (scanner.nextToken() != kivra::TK_EOF) {
+    kivra::LayoutTokens tokens_(in, options, tokenState);
+    while (tokens_.nextToken() != kivra::TK_EOF) {
       ++tokens;
       // Comments pile up until the engine's next line break; without an
       // engine, empty them here as that break would.
@@ -49,7 +49,7 @@ void BM_Scanner(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(text.size()));
   state.counters["tokens"] = benchmark::Counter(static_cast<double>(tokens), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_Scanner)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LayoutTokens)->Unit(benchmark::kMillisecond);
 
 void formatWith(benchmark::State& state, const std::vector<std::string_view>& args) {
   const std::string& text = source();
