@@ -439,8 +439,10 @@ class LayoutTokens::Group {
     lex::Token last = first;
     t_.lexer_.keepFrom(first.begin);
     bool directive = first.has(lex::kDirectiveStart);
-    while (!last.has(lex::kStretchEnd) || (first.has(lex::kRawLookalike) && !t_.atLineEnd())) {
+    bool ended = first.has(lex::kStretchEnd);
+    while ((!ended || (first.has(lex::kRawLookalike) && !t_.atLineEnd())) && last.kind != Kind::kEnd) {
       last = t_.takeLexed();
+      ended = ended || last.has(lex::kStretchEnd);
       if (last.has(lex::kKeepsLineEnd)) lineEndStays_ = true;
       if (last.kind == Kind::kPunctuator) countBracket(t_.text(last));
       directive = directive || last.has(lex::kDirectiveStart);
@@ -545,7 +547,7 @@ TokenKind LayoutTokens::takeStretch(const lex::Token& first) {
   // as they stand.
   lex::Token last = first;
   lexer_.keepFrom(first.begin);
-  while (!last.has(lex::kStretchEnd)) last = takeLexed();
+  while (!last.has(lex::kStretchEnd) && last.kind != Kind::kEnd) last = takeLexed();
   // Where a reading read no raw string only because of a blank, the rest of
   // the line stays too.
   if (first.has(lex::kRawLookalike)) {
