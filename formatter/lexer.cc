@@ -818,7 +818,9 @@ void Lexer::Runner::take() {
   ++taken;
   endBeforeLast = lastEnd;
   lastEnd = ahead.end;
+  lastBegin = ahead.begin;
   lastKind = ahead.kind;
+  lastFacts = ahead.facts;
   endsCut = ahead.kind == Kind::kLineComment || ahead.has(kCutByLineEnd);
   cutByEnd = cutByEnd || ahead.has(kCutByEnd);
   rawLookalike = rawLookalike || ahead.has(kRawLookalike);
@@ -1049,7 +1051,8 @@ void Lexer::markStretch(std::string_view source, std::size_t from) {
   std::size_t textEnd = furthest;
   if (canonical.lastKind == Kind::kLineEnd && canonical.taken > 1 && furthest == canonical.lastEnd && !stretchAtEnd_) {
     stretchEnd_ = base_ + canonical.endBeforeLast;
-    textEnd = canonical.endBeforeLast;
+    // A continuation before that line end stays in the stretch.
+    textEnd = (canonical.lastFacts & kSpliceBefore) != 0 ? canonical.lastBegin : canonical.endBeforeLast;
     stretchCut_ = true;
   }
   stretchTextEnd_ = base_ + withBlanksAfterBackslash(source, textEnd);

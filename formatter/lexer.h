@@ -286,7 +286,9 @@ class Lexer {
     LexState beforeAhead;    // the state in which it was read
     std::size_t lastEnd = 0;
     std::size_t endBeforeLast = 0;
+    std::size_t lastBegin = 0;
     Kind lastKind = Kind::kEnd;
+    std::uint16_t lastFacts = 0;
     std::size_t taken = 0;
     std::uint64_t digest = 0;  // of the kinds and places of the tokens taken
     bool endsCut = false;      // the last one taken is a "//" comment or a literal its line end cut short
