@@ -95,7 +95,7 @@ TEST(CompileSafety, HeaderNames) {
       {"no header name after __has_include in other directives", "#define H __has_include(</*>\n*/\n)\nint  x;\n",
        "#define H __has_include(</*>\n*/\n)\nint x;\n"},
       {"no '>' on the line: a raw string in the rest goes on past it", "x = __has_include(<a R\"(\nb  c)\"  :  d);\n",
-       "x=__has_include(<a R\"(\nb  c)\" : d);\n"},
+       "x=__has_include(<a R\"(\nb  c)\"  :  d);\n"},
       {"... also after a literal, where C reads one", "x = __has_include <a ''R\"(\nb  c)\";  y  =  1;\n",
        "x=__has_include<a ''R\"(\nb  c)\";  y  =  1;\n"},
       {"... but not past the end of a directive line", "#if __has_include(<a R\"(\nb  c)\")\n#endif\n",
@@ -348,7 +348,7 @@ TEST(CompileSafety, RawStrings) {
 // past the line end.
 TEST(CompileSafety, AHeaderNameWithoutItsClose) {
   checkAll({
-      {"a comment opened in it", "# /* c */ include <a/*b\n*/ c\nint x;\n", "#include<a c/* c *//*b\n*/\nint x;\n"},
+      {"a comment opened in it", "# /* c */ include <a/*b\n*/ c\nint x;\n", "#include<a/*b\n*/ c\n/* c */\nint x;\n"},
   });
 }
 

@@ -240,7 +240,7 @@ TokenKind LayoutTokens::takeWord(const lex::Token& first) {
   if (first.has(lex::kRawLookalike)) {
     // R"" (x): no raw string, but one if a blank went: the rest of the line
     // stays as it stands, and nothing may follow it there.
-    while (peek().kind != Kind::kLineEnd && peek().kind != Kind::kEnd) last = takeLexed();
+    last = takeToLineEnd(last);
     state_.tokenStore.assign(lexer_.text(first.begin, last.end));
     lexer_.keepFrom(lex::Lexer::kNoKeep);
     setStored();
@@ -296,6 +296,7 @@ bool LayoutTokens::opensModuleLine(std::string_view word) {
 
 TokenKind LayoutTokens::takePunctuator(const lex::Token& t) {
   const std::string_view spelled = text(t);
+  if (t.has(lex::kKeepsLineEnd)) return takeRestOfLine(t);
   if (spelled == "(" || spelled == "[" || spelled == "<:") return takeGroup(t);
   switch (spelled.size() == 1 ? spelled[0] : 0) {
     case ';':
@@ -337,6 +338,32 @@ TokenKind LayoutTokens::takePunctuator(const lex::Token& t) {
     restChars_ = spelled.substr(first.size());
   }
   return takeOperatorChars(first);
+}
+
+lex::Token LayoutTokens::takeToLineEnd(lex::Token last) {
+  // The tokens up to the line end, a stretch taken whole wherever its line
+  // end stands; returns the last one taken.
+  for (;;) {
+    const bool inStretch = last.has(lex::kStretch) && !last.has(lex::kStretchEnd);
+    if ((!inStretch && atLineEnd()) || last.kind == Kind::kEnd) return last;
+    last = takeLexed();
+  }
+}
+
+TokenKind LayoutTokens::takeRestOfLine(const lex::Token& first) {
+  // A "<" where a file name may stand but its ">" does not: a ">" that a
+  // moved comment or a joined line brought onto its line would make one, so
+  // the rest of the line stays as it stands, and nothing follows it there.
+  lex::Token last = first;
+  lexer_.keepFrom(first.begin);
+  last = takeToLineEnd(last);
+  state_.tokenStore.assign(lexer_.text(first.begin, last.end));
+  lexer_.keepFrom(lex::Lexer::kNoKeep);
+  setStored();
+  facts_.openLiteral = true;
+  facts_.openAtEnd = last.has(lex::kCutByEnd);
+  afterOperator = false;
+  return TK_OTHER;
 }
 
 TokenKind LayoutTokens::takeOperatorChars(std::string_view chars) {
@@ -386,7 +413,7 @@ class LayoutTokens::Group {
       flushRun();
       if (k.has(lex::kStretch)) {
         addStretch(k);
-      } else if (k.has(lex::kRawLookalike)) {
+      } else if (k.has(lex::kRawLookalike) || k.has(lex::kKeepsLineEnd)) {
         addRestOfLine(k);
       } else if (!addKept(k)) {
         addCode(k);
@@ -467,12 +494,13 @@ class LayoutTokens::Group {
     lineRun_ = std::string::npos;
   }
 
-  // R"" (x): no raw string, but one if a blank went: the rest of the line
-  // stays as it stands.
+  // R"" (x): no raw string, but one if a blank went; or a "<" where a file
+  // name may stand but its ">" does not, which a comment or line end moved
+  // away could bring: the rest of the line stays as it stands.
   void addRestOfLine(const lex::Token& first) {
     lex::Token last = first;
     t_.lexer_.keepFrom(first.begin);
-    while (!t_.atLineEnd()) last = t_.takeLexed();
+    last = t_.takeToLineEnd(last);
     out_ += t_.lexer_.text(first.begin, last.end);
     t_.lexer_.keepFrom(lex::Lexer::kNoKeep);
     at_ = last.end;
@@ -551,7 +579,7 @@ TokenKind LayoutTokens::takeStretch(const lex::Token& first) {
   // Where a reading read no raw string only because of a blank, the rest of
   // the line stays too.
   if (first.has(lex::kRawLookalike)) {
-    while (peek().kind != Kind::kLineEnd && peek().kind != Kind::kEnd) last = takeLexed();
+    last = takeToLineEnd(last);
   }
   const std::string_view kept = lexer_.text(first.begin, last.end);
   lexer_.keepFrom(lex::Lexer::kNoKeep);
