@@ -1049,7 +1049,18 @@ void Lexer::markStretch(std::string_view source, std::size_t from) {
   replayEnd_ = base_ + canonical.lastEnd;
   stretchEnd_ = replayEnd_;
   std::size_t textEnd = furthest;
-  if (canonical.lastKind == Kind::kLineEnd && canonical.taken > 1 && furthest == canonical.lastEnd && !stretchAtEnd_) {
+  // A line end after a backslash or "??/" is a continuation in some reading:
+  // it stays in the stretch, and so do the blanks after it, which stand
+  // between two tokens there.
+  std::size_t beforeLineEnd = canonical.lastBegin;
+  while (beforeLineEnd > from && isBlank(static_cast<unsigned char>(source[beforeLineEnd - 1]))) --beforeLineEnd;
+  const bool endsInBackslash = beforeLineEnd > from && (source[beforeLineEnd - 1] == '\\' ||
+                                                        (beforeLineEnd >= from + 3 &&
+                                                         source.substr(beforeLineEnd - 3, 3) == "?\?/"));
+  const bool continued = canonical.lastKind == Kind::kLineEnd && endsInBackslash;
+  if (continued) textEnd = std::max<std::size_t>(textEnd, canonical.ahead.begin);
+  if (canonical.lastKind == Kind::kLineEnd && canonical.taken > 1 && furthest == canonical.lastEnd && !stretchAtEnd_ &&
+      !continued) {
     stretchEnd_ = base_ + canonical.endBeforeLast;
     // A continuation before that line end stays in the stretch.
     textEnd = (canonical.lastFacts & kSpliceBefore) != 0 ? canonical.lastBegin : canonical.endBeforeLast;
