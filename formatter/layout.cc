@@ -74,6 +74,8 @@ void LayoutEngine::writeText(std::string_view text, Placement placement) {
                         (placement.spacedInSource && wouldJoin(static_cast<unsigned char>(text.front())))))
     put(' ');
   putText(text);
+  // "??/" is a backslash where trigraphs are replaced.
+  afterTrigraphBackslash = text.ends_with("?\?/");
 }
 
 void LayoutEngine::writeToken(bool dropIndent) {
@@ -146,7 +148,7 @@ void LayoutEngine::lineEnd(std::int16_t levels, std::int16_t sameLine) {
   // Nothing follows a token that the end of input cut off; and a line end
   // right after a backslash would make a continuation of it: that line goes
   // on instead.
-  if (outputEnded || (sameLine == 0 && lastByte == '\\')) return;
+  if (outputEnded || (sameLine == 0 && (lastByte == '\\' || (lastByte == '/' && afterTrigraphBackslash)))) return;
   writeLineEnd(levels, sameLine);
 }
 

@@ -206,6 +206,7 @@ class LayoutEngine {
   void writeOwedUnits();
   void emit(int c) {
     payIndent();
+    afterTrigraphBackslash = false;
     out.put(c);
     afterBlockComment = false;
     prevByte = lastByte;
@@ -217,6 +218,7 @@ class LayoutEngine {
   void emitText(std::string_view text) {
     if (text.empty()) return;
     payIndent();
+    afterTrigraphBackslash = false;
     out.write(text);
     afterBlockComment = false;
     prevByte = text.size() > 1 ? static_cast<unsigned char>(text[text.size() - 2]) : lastByte;
@@ -227,6 +229,7 @@ class LayoutEngine {
   void emitSpaces(std::size_t n) {
     if (n == 0) return;
     payIndent();
+    afterTrigraphBackslash = false;
     out.fill(' ', n);
     afterBlockComment = false;
     prevByte = n > 1 ? ' ' : lastByte;
@@ -267,7 +270,8 @@ class LayoutEngine {
   bool afterExponent = false;      // ... that ends in an exponent's letter (1e, 0x1p, 0xFE)
   bool lineMustEnd = false;        // a literal that its line end cut short was written last
   bool afterBlockComment = false;  // the last bytes written are a block comment's "*/"
-  bool outputEnded = false;        // the end of input cut off the last token written: nothing may follow
+  bool outputEnded = false;
+  bool afterTrigraphBackslash = false;  // the last bytes written are "??/"        // the end of input cut off the last token written: nothing may follow
 };
 
 }  // namespace kivra
