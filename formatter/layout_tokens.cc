@@ -236,18 +236,9 @@ TokenKind LayoutTokens::takeWord(const lex::Token& first) {
     haveRest_ = true;
     return TK_OTHER;
   }
+  // R"" (x): no raw string, but one if a blank went.
+  if (first.has(lex::kRawLookalike)) return takeRestOfLine(first, TK_WORD);
   lexer_.keepFrom(first.begin);
-  if (first.has(lex::kRawLookalike)) {
-    // R"" (x): no raw string, but one if a blank went: the rest of the line
-    // stays as it stands, and nothing may follow it there.
-    last = takeToLineEnd(last);
-    state_.tokenStore.assign(lexer_.text(first.begin, last.end));
-    lexer_.keepFrom(lex::Lexer::kNoKeep);
-    setStored();
-    facts_.openLiteral = true;
-    facts_.openAtEnd = last.has(lex::kCutByEnd);
-    return TK_WORD;
-  }
   for (;;) {
     const lex::Token& n = peek();
     if (n.has(lex::kSpaceBefore) || n.has(lex::kStretch)) break;
@@ -296,7 +287,7 @@ bool LayoutTokens::opensModuleLine(std::string_view word) {
 
 TokenKind LayoutTokens::takePunctuator(const lex::Token& t) {
   const std::string_view spelled = text(t);
-  if (t.has(lex::kKeepsLineEnd)) return takeRestOfLine(t);
+  if (t.has(lex::kKeepsLineEnd)) return takeRestOfLine(t, TK_OTHER);
   if (spelled == "(" || spelled == "[" || spelled == "<:") return takeGroup(t);
   switch (spelled.size() == 1 ? spelled[0] : 0) {
     case ';':
@@ -350,10 +341,11 @@ lex::Token LayoutTokens::takeToLineEnd(lex::Token last) {
   }
 }
 
-TokenKind LayoutTokens::takeRestOfLine(const lex::Token& first) {
-  // A "<" where a file name may stand but its ">" does not: a ">" that a
-  // moved comment or a joined line brought onto its line would make one, so
-  // the rest of the line stays as it stands, and nothing follows it there.
+TokenKind LayoutTokens::takeRestOfLine(const lex::Token& first, TokenKind kind) {
+  // Where a blank taken out would make a raw string, or a ">" that a moved
+  // comment or a joined line brought onto the line of a "<" would make a
+  // file name, the rest of the line stays as it stands, and nothing follows
+  // it there.
   lex::Token last = first;
   lexer_.keepFrom(first.begin);
   last = takeToLineEnd(last);
@@ -363,7 +355,7 @@ TokenKind LayoutTokens::takeRestOfLine(const lex::Token& first) {
   facts_.openLiteral = true;
   facts_.openAtEnd = last.has(lex::kCutByEnd);
   afterOperator = false;
-  return TK_OTHER;
+  return kind;
 }
 
 TokenKind LayoutTokens::takeOperatorChars(std::string_view chars) {

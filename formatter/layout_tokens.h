@@ -81,7 +81,7 @@ class LayoutTokens {
   TokenKind takeDirectiveText();
   TokenKind takePunctuator(const lex::Token& t);
   TokenKind takeOperatorChars(std::string_view chars);
-  TokenKind takeRestOfLine(const lex::Token& first);
+  TokenKind takeRestOfLine(const lex::Token& first, TokenKind kind);
   lex::Token takeToLineEnd(lex::Token last);
   /// After "import", "module" or "export": whether it would open a C++
   /// module directive if it stood first on a line.
