@@ -6,8 +6,6 @@ namespace kivra {
 
 namespace {
 
-constexpr bool isOneOf(int c, std::string_view set) { return c >= 0 && c < 0x80 && set.find(static_cast<char>(c)) != set.npos; }
-
 // Two bytes that C or C++ reads as the beginning of one longer token (or
 // of a comment): "a - -b" is no "a --b", "x / *p" no "x /*p".
 constexpr std::string_view kPairs[] = {
