@@ -537,6 +537,11 @@ class LayoutTokens::Group {
     }
     out_ += spelled;
     t_.afterOperator = endsInOperator(spelled.back());
+    // A C++ module word first on its line opens a directive when what it
+    // asks for follows on that line: its line is not joined to the next.
+    if (k.kind == Kind::kIdentifier && k.has(lex::kFirstOnLine) &&
+        (spelled == "import" || spelled == "module" || spelled == "export" || spelled == "__import"))
+      lineEndStays_ = true;
   }
 
   LayoutTokens& t_;
