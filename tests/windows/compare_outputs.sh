@@ -41,14 +41,19 @@ same() {
 }
 
 # wine now and then fails to start a program at all on a loaded machine
-# ("ShellExecuteEx failed"), before the program has done anything: that one
-# start is tried again.
+# ("ShellExecuteEx failed"), or loses its connection to its server while it
+# starts ("wine client error: ... recvmsg: Connection reset by peer"), before
+# the program has done anything: that one start is tried again.
 run_windows() {
   local tries
   for tries in 1 2 3; do
-    (cd "$scratch/windows" && wine "$@" >../windows.console </dev/null) || true
-    grep -q 'ShellExecuteEx failed' "$scratch/windows.console" || return 0
+    (cd "$scratch/windows" && wine "$@" >../windows.console 2>../windows.stderr </dev/null) || true
+    if ! grep -qE 'ShellExecuteEx failed|wine client error' "$scratch/windows.console" "$scratch/windows.stderr"; then
+      cat "$scratch/windows.stderr" >&2
+      return 0
+    fi
   done
+  cat "$scratch/windows.stderr" >&2
 }
 
 fresh() {
