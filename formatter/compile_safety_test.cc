@@ -16,11 +16,6 @@ struct Row {
   FormatterOptions options = {};
 };
 
-FormatterOptions with(void (*set)(FormatterOptions&)) {
-  FormatterOptions o;
-  set(o);
-  return o;
-}
 const FormatterOptions kStyle2 = with([](FormatterOptions& o) { o.braceStyle = 2; });
 const FormatterOptions kStyle3 = with([](FormatterOptions& o) { o.braceStyle = 3; });
 const FormatterOptions kJoin = with([](FormatterOptions& o) { o.joinStatements = 1; });

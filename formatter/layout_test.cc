@@ -14,11 +14,6 @@ struct LayoutCase {
   FormatterOptions options = {};
 };
 
-FormatterOptions with(void (*set)(FormatterOptions&)) {
-  FormatterOptions o;
-  set(o);
-  return o;
-}
 const FormatterOptions kStyle0 = with([](FormatterOptions& o) { o.braceStyle = 0; });
 const FormatterOptions kStyle2 = with([](FormatterOptions& o) { o.braceStyle = 2; });
 const FormatterOptions kStyle3 = with([](FormatterOptions& o) { o.braceStyle = 3; });

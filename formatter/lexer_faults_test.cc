@@ -36,11 +36,6 @@ struct Row {
   std::vector<std::string> noNewLinesBeginWith = {};
 };
 
-FormatterOptions with(void (*set)(FormatterOptions&)) {
-  FormatterOptions o;
-  set(o);
-  return o;
-}
 const FormatterOptions kStyle2 = with([](FormatterOptions& o) { o.braceStyle = 2; });
 const FormatterOptions kStyle3 = with([](FormatterOptions& o) { o.braceStyle = 3; });
 const FormatterOptions kTwoSpaces = with([](FormatterOptions& o) { o.indentSpaces = 2; });

@@ -44,6 +44,13 @@ inline ScanResult scanAll(const std::string& input, FormatterOptions options = {
   return result;
 }
 
+/// Default options with one change, for tables of cases: with([](FormatterOptions& o) { o.braceStyle = 2; }).
+inline FormatterOptions with(void (*set)(FormatterOptions&)) {
+  FormatterOptions o;
+  set(o);
+  return o;
+}
+
 /// The formatter's output with LF line ends (CR LF turned back), as in the examples.
 inline std::string formatString(const std::string& input, FormatterOptions options = {}) {
   platform::StringInput in(input);
