@@ -146,15 +146,6 @@ class ReadingLexer {
   Token next();
   /// next() into t.
   void read(Token& t);
-  /// Reads on from at in window, in state, as a new lexer would.
-  void resume(std::string_view window, LexState state, std::size_t at, bool moreMayFollow) {
-    src_ = window;
-    s_ = state;
-    pos_ = at;
-    more_ = moreMayFollow;
-    short_ = ended_ = false;
-    parted = 0;
-  }
   bool needsMore() const { return short_; }
 
   const LexState& state() const { return s_; }
