@@ -169,7 +169,7 @@ class LayoutEngine {
   /// directive, or a backslash that continues the line to one: after a
   /// line break it would open one.
   bool strayHashAhead(TokenKind next) const {
-    return (next == TK_OTHER || next == TK_WORD) && (state.facts.hashMayFollow || state.facts.noLineStart);
+    return (next == TK_OTHER || next == TK_WORD) && state.facts.noLineStart;
   }
   /// Whether the token just read ahead is a "*" that touches the "." that
   /// a word ended in, which C++ reads as one ".*": no line break may split it.

@@ -200,7 +200,7 @@ bool LayoutTokens::takeGap(TokenKind& kind) {
   atLineStart = false;
   afterOperator = true;
   setView("\\");
-  facts_.hashMayFollow = !lineClean_ && hashMayFollow(gapAt_ + i + 1);
+  facts_.noLineStart = !lineClean_ && hashMayFollow(gapAt_ + i + 1);
   gapAt_ += i + 2;
   continuationLineEnd_ = true;
   kind = TK_OTHER;

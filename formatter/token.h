@@ -103,9 +103,6 @@ struct TokenFacts {
   // name or comment: whatever followed it would become part of that.
   bool openAtEnd = false;
   bool directiveGoesOn = false;  // a group that closed on a directive line: the rest of the line is the directive's
-  // A backslash at a line end after which a "#" that opens no directive
-  // may follow: a line break before it would make that "#" open one.
-  bool hashMayFollow = false;
   bool number = false;           // a word whose last C token is a number (1, 0x1p, 12_m, a.5)
   // The lines of a group that "#if 0" turns off, from the line end of that
   // directive to the name of the one that ends the group, to be written as
@@ -113,7 +110,8 @@ struct TokenFacts {
   bool verbatim = false;
   // It did not begin its line and must not begin one: a "#" or "%:" that
   // opens no directive (or "??=", read as one), or in C++ "import",
-  // "module" or "export" where they would open one.
+  // "module" or "export" where they would open one; or a backslash at a
+  // line end after which such a "#" may follow.
   bool noLineStart = false;
   // A stretch kept as it stands that begins with a backslash, after blanks:
   // one blank stays before it, which some reading may need apart from it.
