@@ -7,6 +7,9 @@ namespace kivra::lex {
 namespace {
 
 bool isBlank(int c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
+// A backslash, spelled plainly or as "??/" (which only the readings with
+// trigraphs take for one).
+bool endsInBackslash(std::string_view text) { return text.ends_with('\\') || text.ends_with("?\?/"); }
 bool isLetter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool isDigit(int c) { return c >= '0' && c <= '9'; }
 bool isHexDigit(int c) { return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
@@ -939,10 +942,9 @@ std::size_t Lexer::withBlanksAfterBackslash(std::string_view source, std::size_t
   // A backslash (or "??/") that ends a stretch keeps the blanks after it up
   // to the line end: taken out, they would make a continuation of it in the
   // readings that take none.
-  const bool backslash = end > 0 && (source[end - 1] == '\\' || (end >= 3 && source.substr(end - 3, 3) == "?\?/"));
-  if (!backslash) return end;
+  if (!endsInBackslash(source.substr(0, end))) return end;
   std::size_t b = end;
-  while (b < source.size() && (source[b] == ' ' || source[b] == '\t' || source[b] == '\v' || source[b] == '\f')) ++b;
+  while (b < source.size() && isBlank(static_cast<unsigned char>(source[b]))) ++b;
   return b < source.size() && source[b] == '\n' ? b : end;
 }
 
@@ -1054,10 +1056,8 @@ void Lexer::markStretch(std::string_view source, std::size_t from) {
   // between two tokens there.
   std::size_t beforeLineEnd = canonical.lastBegin;
   while (beforeLineEnd > from && isBlank(static_cast<unsigned char>(source[beforeLineEnd - 1]))) --beforeLineEnd;
-  const bool endsInBackslash = beforeLineEnd > from && (source[beforeLineEnd - 1] == '\\' ||
-                                                        (beforeLineEnd >= from + 3 &&
-                                                         source.substr(beforeLineEnd - 3, 3) == "?\?/"));
-  const bool continued = canonical.lastKind == Kind::kLineEnd && endsInBackslash;
+  const bool continued = canonical.lastKind == Kind::kLineEnd && beforeLineEnd > from &&
+                         endsInBackslash(source.substr(from, beforeLineEnd - from));
   if (continued) textEnd = std::max<std::size_t>(textEnd, canonical.ahead.begin);
   if (canonical.lastKind == Kind::kLineEnd && canonical.taken > 1 && furthest == canonical.lastEnd && !stretchAtEnd_ &&
       !continued) {
