@@ -4,36 +4,18 @@
 // line ends of the source's first line.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <filesystem>
-#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "tests/golden/golden_files.h"
 #include "tests/support/files.h"
 #include "tests/support/run_program.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using testsupport::readFile;
 using testsupport::writeFile;
-
-std::vector<std::string> goldenNames() {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(GOLDEN_DIR))
-    if (entry.path().extension() == ".golden") names.push_back(entry.path().stem().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-std::vector<std::string> words(const std::string& text) {
-  std::vector<std::string> result;
-  std::istringstream in(text);
-  for (std::string w; in >> w;) result.push_back(w);
-  return result;
-}
 
 // The text with every LF after a CR (or after none) as just LF, or as CR LF.
 std::string withLineEnds(const std::string& text, bool crlf) {
@@ -55,7 +37,7 @@ class FilterGolden : public testing::TestWithParam<Case> {};
 TEST_P(FilterGolden, OutputIsKivras) {
   const auto& [source, optionsOf, crlf] = GetParam();
   std::vector<std::string> args;
-  if (!optionsOf.empty()) args = words(readFile(std::string(GOLDEN_DIR) + "/" + optionsOf + ".args"));
+  if (!optionsOf.empty()) args = golden::args(optionsOf);
   testsupport::TempDir dir;
   // Every CR is dropped on reading, so both forms are the same text to kivra.
   writeFile(dir.file("in.cpp"), withLineEnds(readFile(std::string(GOLDEN_DIR) + "/" + source + ".cpp"), crlf));
@@ -79,9 +61,9 @@ TEST_P(FilterGolden, OutputIsKivras) {
 
 std::vector<Case> cases() {
   std::vector<Case> all;
-  std::vector<std::string> optionSets = goldenNames();
+  std::vector<std::string> optionSets = golden::names();
   optionSets.insert(optionSets.begin(), "");
-  for (const std::string& source : goldenNames())
+  for (const std::string& source : golden::names())
     for (const std::string& optionsOf : optionSets)
       for (bool crlf : {false, true}) all.emplace_back(source, optionsOf, crlf);
   return all;

@@ -2,12 +2,11 @@
 // may be empty) must give exactly NAME.golden, byte for byte.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/golden/golden_files.h"
 #include "tests/support/files.h"
 #include "tests/support/run_program.h"
 
@@ -16,21 +15,11 @@ namespace {
 namespace fs = std::filesystem;
 using testsupport::readFile;
 
-std::vector<std::string> goldenNames() {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(GOLDEN_DIR))
-    if (entry.path().extension() == ".golden") names.push_back(entry.path().stem().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 class Golden : public testing::TestWithParam<std::string> {};
 
 TEST_P(Golden, OutputMatches) {
   const std::string base = std::string(GOLDEN_DIR) + "/" + GetParam();
-  std::vector<std::string> args;
-  std::istringstream words(readFile(base + ".args"));
-  for (std::string w; words >> w;) args.push_back(w);
+  std::vector<std::string> args = golden::args(GetParam());
   testsupport::TempDir dir;
   fs::copy_file(base + ".cpp", dir.file("in.cpp"));
   args.push_back("in.cpp");
@@ -41,7 +30,7 @@ TEST_P(Golden, OutputMatches) {
 
 // The lambda's parameter is not called "info": the function the macro wraps
 // around it has a parameter of that name, and -Wshadow says so.
-INSTANTIATE_TEST_SUITE_P(Files, Golden, testing::ValuesIn(goldenNames()),
+INSTANTIATE_TEST_SUITE_P(Files, Golden, testing::ValuesIn(golden::names()),
                          [](const auto& testParam) { return testParam.param; });
 
 }  // namespace
