@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/cli/kivra_console.h"
 #include "tests/support/files.h"
 #include "tests/support/run_program.h"
 
@@ -18,10 +19,9 @@ using testsupport::writeFile;
 
 const testsupport::ProgramUnderTest kKivra = testsupport::programUnderTest("kivra", KIVRA_PATH);
 
-std::string line(const std::string& utf8) { return cp866(utf8) + "\n"; }
+using kivraconsole::line;
 
-const std::string kBanner =
-    line("Форматизатор CPP-файлов. Лабораторная работа 2.") + line("Автор: учебный проект, 2026 г.") + "\n";
+const std::string kBanner = kivraconsole::banner();
 const std::string kDone = line("Файл отформатирован!\n");
 
 const std::string kUsage = line("Как меня запустить :") + line("KIVRA.COM  <ключи> <CPP-файл>") + line("<ключи> :") +

@@ -28,6 +28,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/cli/kivra_console.h"
 #include "tests/support/files.h"
 #include "tests/support/run_program.h"
 
@@ -43,12 +44,9 @@ using testsupport::writeFile;
 
 const testsupport::ProgramUnderTest kKivra = testsupport::programUnderTest("kivra", KIVRA_PATH);
 
-// Every console text is written out here as the user sees it, not taken from
-// the program's own constants, so a garbled message fails.
-std::string line(const std::string& utf8) { return cp866(utf8) + "\n"; }
-std::string banner() {
-  return line("Форматизатор CPP-файлов. Лабораторная работа 2.") + line("Автор: учебный проект, 2026 г.") + "\n";
-}
+using kivraconsole::banner;
+using kivraconsole::line;
+
 // The open-failure message is fixed to the byte and has no line end.
 std::string openFailure(const std::string& name) { return cp866("Файл ") + name + cp866(" не открывается ..."); }
 std::string sameFile(const std::string& name) {

@@ -25,12 +25,12 @@
 #include <thread>
 #include <vector>
 
+#include "tests/cli/kivra_console.h"
 #include "tests/support/files.h"
 #include "tests/support/run_program.h"
 
 namespace {
 
-using testsupport::cp866;
 using testsupport::readFile;
 using testsupport::RunOptions;
 using testsupport::runProgram;
@@ -39,10 +39,8 @@ using testsupport::writeFile;
 
 const testsupport::ProgramUnderTest kKivra = testsupport::programUnderTest("kivra", KIVRA_PATH);
 
-std::string line(const std::string& utf8) { return cp866(utf8) + "\n"; }
-std::string banner() {
-  return line("Форматизатор CPP-файлов. Лабораторная работа 2.") + line("Автор: учебный проект, 2026 г.") + "\n";
-}
+using kivraconsole::banner;
+using kivraconsole::line;
 
 constexpr int kStatements = 600000;  // 4.2 MB of source, 3.6 MB of output
 const std::string kEarlierOutput = "int earlier;\r\n";
