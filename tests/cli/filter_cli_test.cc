@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -191,10 +190,7 @@ TEST(FilterFaults, AFailedReadOrWriteIsStatusOneAndOneLine) {
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(row.name);
-    if (kFilter.windows && row.notOnWindows != nullptr) {
-      std::printf("[ SKIPPED  ] row \"%s\" on Windows: %s\n", row.name, row.notOnWindows);
-      continue;
-    }
+    if (testsupport::skipRowOnWindows(kFilter, row.name, row.notOnWindows)) continue;
     RunOptions options;
     row.setUp(options);
     FilterRun run = filter({"-n2"}, row.input, options);

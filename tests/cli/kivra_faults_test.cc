@@ -18,7 +18,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -109,10 +108,7 @@ std::set<std::string> allPaths(const TempDir& dir) {
 
 void runCase(const FaultCase& row) {
   SCOPED_TRACE(row.name);
-  if (kKivra.windows && row.notOnWindows != nullptr) {
-    std::printf("[ SKIPPED  ] row \"%s\" on Windows: %s\n", row.name, row.notOnWindows);
-    return;
-  }
+  if (testsupport::skipRowOnWindows(kKivra, row.name, row.notOnWindows)) return;
   TempDir dir;
   row.setUp(dir);
   std::set<std::string> expectedPaths = allPaths(dir);

@@ -18,7 +18,6 @@
 #include <cerrno>
 #include <csignal>
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -146,10 +145,7 @@ TEST(KivraInterrupts, InterruptedRunLeavesNoTemporary) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    if (kKivra.windows && row.notOnWindows != nullptr) {
-      std::printf("[ SKIPPED  ] row \"%s\" on Windows: %s\n", row.name, row.notOnWindows);
-      continue;
-    }
+    if (testsupport::skipRowOnWindows(kKivra, row.name, row.notOnWindows)) continue;
     TempDir dir;
     ASSERT_EQ(mkfifo(dir.file("prog.cpp").c_str(), 0644), 0);
     writeFile(dir.file("pro~.cpp"), kEarlierOutput);

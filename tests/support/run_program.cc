@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <csignal>
 #include <cstdlib>
 #include <stdexcept>
@@ -196,6 +197,12 @@ RunResult runProgram(const ProgramUnderTest& program, const std::vector<std::str
   result.endedBySignal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
   result.console = program.windows && !options.terminal ? withLinuxLineEnds(result.rawConsole) : result.rawConsole;
   return result;
+}
+
+bool skipRowOnWindows(const ProgramUnderTest& program, const char* row, const char* notOnWindows) {
+  if (!program.windows || notOnWindows == nullptr) return false;
+  std::printf("[ SKIPPED  ] row \"%s\" on Windows: %s\n", row, notOnWindows);
+  return true;
 }
 
 std::string cp866(const std::string& utf8) {

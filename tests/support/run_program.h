@@ -22,6 +22,11 @@ struct ProgramUnderTest {
 /// The program called name (kivra, pelso1, pelso2), built at builtPath.
 ProgramUnderTest programUnderTest(const std::string& name, const std::string& builtPath);
 
+/// Whether a row of a table of cases is to be left out because the program
+/// is a Windows build and the row says why it cannot run there (notOnWindows
+/// not null); says so on standard output, as GoogleTest does for a test.
+bool skipRowOnWindows(const ProgramUnderTest& program, const char* row, const char* notOnWindows);
+
 struct RunResult {
   /// Everything written to standard output. A Windows program's redirected
   /// output has CR LF line ends; when every line end is CR LF they are given
