@@ -224,7 +224,6 @@ TokenKind LayoutTokens::takeWord(const lex::Token& first) {
   // A word: names and numbers with the dots between them, touching, as one
   // token ("ab.cd_1", "a.5"); a continuation may stand inside.
   afterOperator = false;
-  lex::Token last = first;
   std::string_view spelled = text(first);
   if (first.kind == Kind::kNumber && spelled[0] == '.' && first.size() > 1) {
     // "." never begins a word: ".5" is "." and then the word "5".
@@ -238,22 +237,30 @@ TokenKind LayoutTokens::takeWord(const lex::Token& first) {
   }
   // R"" (x): no raw string, but one if a blank went.
   if (first.has(lex::kRawLookalike)) return takeRestOfLine(first, TK_WORD);
-  lexer_.keepFrom(first.begin);
+  // What is needed of the first token once the lexer has read on.
+  const std::uint64_t begin = first.begin;
+  const bool define = first.directive == lex::DirectiveName::kDefine;
+  const bool directiveStart = first.has(lex::kDirectiveStart);
+  const bool lineStart = directiveStart || first.has(lex::kFirstOnLine);
+  std::uint64_t end = first.end;
+  Kind lastKind = first.kind;
+  lexer_.keepFrom(begin);
   for (;;) {
     const lex::Token& n = peek();
     if (n.has(lex::kSpaceBefore) || n.has(lex::kStretch)) break;
     const bool dot = n.kind == Kind::kPunctuator && (text(n) == "." || text(n) == "...");
     if (!isWordToken(n) && !dot) break;
-    last = takeLexed();
+    lastKind = n.kind;
+    end = takeLexed().end;
   }
-  const std::string_view word = lexer_.text(first.begin, last.end);
+  const std::string_view word = lexer_.text(begin, end);
   lexer_.keepFrom(lex::Lexer::kNoKeep);
-  facts_.number = last.kind == Kind::kNumber;
-  facts_.defineName = first.directive == lex::DirectiveName::kDefine;
+  facts_.number = lastKind == Kind::kNumber;
+  facts_.defineName = define;
   // C++ reads "module" or "import" first on a line as a directive: the line
   // stays one.
-  facts_.directiveStart = first.has(lex::kDirectiveStart);
-  if (!first.has(lex::kDirectiveStart) && !first.has(lex::kFirstOnLine) &&
+  facts_.directiveStart = directiveStart;
+  if (!lineStart &&
       (word == "import" || word == "module" || word == "export" || word == "__import"))
     facts_.noLineStart = opensModuleLine(word == "__import" ? "import" : word);
   if (std::string_view keyword = keywordText(word); !keyword.empty()) {
@@ -341,7 +348,7 @@ lex::Token LayoutTokens::takeToLineEnd(lex::Token last) {
   }
 }
 
-TokenKind LayoutTokens::takeRestOfLine(const lex::Token& first, TokenKind kind) {
+TokenKind LayoutTokens::takeRestOfLine(lex::Token first, TokenKind kind) {
   // Where a blank taken out would make a raw string, or a ">" that a moved
   // comment or a joined line brought onto the line of a "<" would make a
   // file name, the rest of the line stays as it stands, and nothing follows
@@ -396,7 +403,7 @@ class LayoutTokens::Group {
         break;
       }
       gapBefore(t);
-      const lex::Token k = t_.takeLexed();
+      const lex::Token& k = t_.takeLexed();
       at_ = k.end;
       if (k.kind == Kind::kLineEnd && !k.has(lex::kStretch)) {
         run_ = runHoldsLineEnd_ = true;
@@ -454,7 +461,7 @@ class LayoutTokens::Group {
 
   // Where readings part: kept as it stands to the end of the stretch (and
   // of the line, where a blank taken out would make a raw string).
-  void addStretch(const lex::Token& first) {
+  void addStretch(const lex::Token first) {
     lex::Token last = first;
     t_.lexer_.keepFrom(first.begin);
     bool directive = first.has(lex::kDirectiveStart);
@@ -489,7 +496,7 @@ class LayoutTokens::Group {
   // R"" (x): no raw string, but one if a blank went; or a "<" where a file
   // name may stand but its ">" does not, which a comment or line end moved
   // away could bring: the rest of the line stays as it stands.
-  void addRestOfLine(const lex::Token& first) {
+  void addRestOfLine(const lex::Token first) {
     lex::Token last = first;
     t_.lexer_.keepFrom(first.begin);
     last = t_.takeToLineEnd(last);
@@ -559,15 +566,16 @@ class LayoutTokens::Group {
 };
 
 TokenKind LayoutTokens::takeGroup(const lex::Token& opener) {
+  const bool inDirective = opener.has(lex::kInDirective);
   Group group(*this, opener);
   // A group that closes on a directive line that began inside it leaves the
   // rest of that line to the directive.
-  facts_.directiveGoesOn = group.read() && !opener.has(lex::kInDirective);
+  facts_.directiveGoesOn = group.read() && !inDirective;
   setStored();
   return TK_GROUP;
 }
 
-TokenKind LayoutTokens::takeStretch(const lex::Token& first) {
+TokenKind LayoutTokens::takeStretch(lex::Token first) {
   // Where readings part, the tokens up to where they meet again are written
   // as they stand.
   lex::Token last = first;
@@ -604,10 +612,11 @@ TokenKind LayoutTokens::takeSkippedGroup(const lex::Token& lineEnd) {
   // The lines of a group that "#if 0" turns off go out as they stand, from
   // the line end of that directive to the name of the one that ends the
   // group; the directive line goes on after it.
+  const std::uint64_t begin = lineEnd.begin;
   std::uint64_t end = lineEnd.end;
-  lexer_.keepFrom(lineEnd.begin);
+  lexer_.keepFrom(begin);
   while (peek().has(lex::kSkipped) && peek().kind != Kind::kEnd) end = takeLexed().end;
-  state_.tokenStore.assign(lexer_.text(lineEnd.begin, end));
+  state_.tokenStore.assign(lexer_.text(begin, end));
   lexer_.keepFrom(lex::Lexer::kNoKeep);
   setStored();
   facts_.verbatim = true;

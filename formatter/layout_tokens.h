@@ -16,7 +16,7 @@ namespace kivra {
 class LayoutTokens {
  public:
   LayoutTokens(platform::TextInput& input, const FormatterOptions& formatterOptions, TokenState& tokenState)
-      : lexer_(input), options_(formatterOptions), state_(tokenState) {
+      : lexer_(input), options_(formatterOptions), state_(tokenState), facts_(tokenState.facts) {
     lexer_.reportWindow(&state_.lexerWindow);
   }
 
@@ -30,7 +30,6 @@ class LayoutTokens {
       return kind;
     }
     const TokenKind kind = take();
-    state_.facts = facts_;
     if (state_.tokenText.size() > state_.longestText) state_.longestText = state_.tokenText.size();
     return kind;
   }
@@ -46,19 +45,22 @@ class LayoutTokens {
 
  private:
   /// The lexer's next token, read but not acted on.
+  /// It stays the lexer's own: it is read in place, never copied, where it
+  /// is needed only until the next peek.
   const lex::Token& peek() {
     if (!peeked_) {
-      next_ = lexer_.next();
+      next_ = &lexer_.next();
       peeked_ = true;
     }
-    return next_;
+    return *next_;
   }
-  /// Takes the token peeked: the next peek reads on.
-  lex::Token takeLexed() {
+  /// Takes the token peeked: the next peek reads on, and the token it
+  /// returns is valid until then (a caller that peeks on copies it).
+  const lex::Token& takeLexed() {
     peek();
     peeked_ = false;
-    prevEnd_ = next_.end;
-    return next_;
+    prevEnd_ = next_->end;
+    return *next_;
   }
   std::string_view text(const lex::Token& t) const { return lexer_.text(t); }
   /// Whether the lexer's next token ends the line (or the input).
@@ -71,7 +73,7 @@ class LayoutTokens {
   bool takeGap(TokenKind& kind);
   TokenKind takeWord(const lex::Token& first);
   TokenKind takeGroup(const lex::Token& opener);
-  TokenKind takeStretch(const lex::Token& first);
+  TokenKind takeStretch(lex::Token first);
   /// After a token of code is taken: the gap before the next begins.
   TokenKind finished(TokenKind kind);
   TokenKind takeLineEnd(const lex::Token& lineEnd, bool afterComment);
@@ -81,7 +83,7 @@ class LayoutTokens {
   TokenKind takeDirectiveText();
   TokenKind takePunctuator(const lex::Token& t);
   TokenKind takeOperatorChars(std::string_view chars);
-  TokenKind takeRestOfLine(const lex::Token& first, TokenKind kind);
+  TokenKind takeRestOfLine(lex::Token first, TokenKind kind);
   lex::Token takeToLineEnd(lex::Token last);
   /// After "import", "module" or "export": whether it would open a C++
   /// module directive if it stood first on a line.
@@ -97,9 +99,11 @@ class LayoutTokens {
   lex::Lexer lexer_;
   const FormatterOptions& options_;
   TokenState& state_;
-  TokenFacts facts_;
+  // The facts of the token being taken are gathered where the engine reads
+  // them: a token handed back keeps them, as nothing takes another meanwhile.
+  TokenFacts& facts_;
   TokenKind handedBack_ = TK_NONE;
-  lex::Token next_;
+  const lex::Token* next_ = nullptr;
   bool peeked_ = false;
   std::uint64_t prevEnd_ = 0;  // where the last lexer token taken ends
   std::uint64_t gapAt_ = 0;    // how far the gap before the next token has been taken
