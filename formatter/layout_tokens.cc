@@ -377,6 +377,67 @@ TokenKind LayoutTokens::takeOperatorChars(std::string_view chars) {
   return TK_OTHER;
 }
 
+// A group's text as it is built. Most groups are their source as it stands
+// but for a few runs of white space: the bytes that match the source are
+// only counted, and copied into the store where the text first departs from
+// it, a run at a time; a group that never departs is a view of the source.
+class GroupText {
+ public:
+  GroupText(const lex::Lexer& lexer, std::string& store, const lex::Token& opener)
+      : lexer_(lexer), store_(store), from_(opener.begin), to_(opener.end), seen_(opener.end) {
+    store_.clear();
+  }
+
+  /// The source from begin to end, as it stands.
+  void source(std::uint64_t begin, std::uint64_t end) {
+    if (begin != to_) {
+      spill();
+      from_ = begin;
+    }
+    to_ = end;
+  }
+  /// Bytes of the text's own, where the source stands no further than end
+  /// (a token peeked): they may still be the source's next bytes.
+  void seen(std::uint64_t end) { seen_ = end; }
+  void bytes(std::string_view b) {
+    if (to_ <= seen_ && b.size() <= seen_ - to_ && lexer_.text(to_, to_ + b.size()) == b) {
+      to_ += b.size();
+      return;
+    }
+    spill();
+    store_ += b;
+    from_ = to_ = kAstray;
+  }
+  void byte(char c) { bytes(std::string_view(&c, 1)); }
+  std::size_t size() const { return store_.size() + static_cast<std::size_t>(to_ - from_); }
+  /// Makes the byte at index (one of the text's own) a line end.
+  void lineEndAt(std::size_t index) {
+    if (index >= store_.size() && lexer_.text(from_ + (index - store_.size()), to_)[0] == '\n') return;
+    spill();
+    store_[index] = '\n';
+  }
+  std::string_view finish() {
+    if (store_.empty()) return lexer_.text(from_, to_);
+    spill();
+    return store_;
+  }
+
+ private:
+  // No source offset: the text has departed from the source, and the next
+  // bytes of it begin a run anew.
+  static constexpr std::uint64_t kAstray = ~std::uint64_t{0};
+  void spill() {
+    if (from_ != to_) store_ += lexer_.text(from_, to_);
+    from_ = to_;
+  }
+
+  const lex::Lexer& lexer_;
+  std::string& store_;
+  std::uint64_t from_;  // the source bytes [from_, to_) follow the store's
+  std::uint64_t to_;
+  std::uint64_t seen_;  // the source is in the window up to here
+};
+
 // A bracketed group is one token: its white space becomes one space each
 // run, except that a line end stays one where a directive line begins or
 // ends there, or where it ends a "//" comment or a literal that it cut short,
@@ -384,17 +445,20 @@ TokenKind LayoutTokens::takeOperatorChars(std::string_view chars) {
 class LayoutTokens::Group {
  public:
   Group(LayoutTokens& tokens, const lex::Token& opener)
-      : t_(tokens), out_(tokens.state_.tokenStore), digraphs_(tokens.text(opener) == "<:"),
+      : t_(tokens), out_(tokens.lexer_, tokens.state_.tokenStore, opener), digraphs_(tokens.text(opener) == "<:"),
         directiveLine_(opener.has(lex::kInDirective)), at_(opener.end) {
-    out_.assign(tokens.text(opener));
     t_.afterOperator = false;
   }
+
+  /// The group's text, once read: valid until the lexer reads on.
+  std::string_view text() { return out_.finish(); }
 
   /// Reads to the bracket that closes the group, or to the end of input;
   /// true when the group ends on a directive line that began in it.
   bool read() {
     while (depth_ > 0 && !ended_) {
       const lex::Token& t = t_.peek();
+      out_.seen(t.end);
       if (t.kind == Kind::kEnd) {
         // The end of input in an open group: its last line keeps its end.
         if (t.has(lex::kSpaceBefore)) run_ = true;
@@ -433,7 +497,7 @@ class LayoutTokens::Group {
     for (std::size_t i = 0; i < gap.size(); ++i) {
       if (gap[i] == '\\' && i + 1 < gap.size() && gap[i + 1] == '\n') {
         flushRun();
-        out_ += "\\\n";
+        out_.source(at_ + i, at_ + i + 2);
         ++i;
       } else {
         run_ = true;
@@ -443,7 +507,7 @@ class LayoutTokens::Group {
 
   void flushRun() {
     if (!run_) return;
-    out_ += keepLineEnd_ || (runHoldsLineEnd_ && (directiveLine_ || lineEndStays_)) ? '\n' : ' ';
+    out_.byte(keepLineEnd_ || (runHoldsLineEnd_ && (directiveLine_ || lineEndStays_)) ? '\n' : ' ');
     if (runHoldsLineEnd_) {
       lineRun_ = out_.size() - 1;
       directiveLine_ = false;
@@ -463,7 +527,6 @@ class LayoutTokens::Group {
   // of the line, where a blank taken out would make a raw string).
   void addStretch(const lex::Token first) {
     lex::Token last = first;
-    t_.lexer_.keepFrom(first.begin);
     bool directive = first.has(lex::kDirectiveStart);
     bool ended = first.has(lex::kStretchEnd);
     while ((!ended || (first.has(lex::kRawLookalike) && !t_.atLineEnd())) && last.kind != Kind::kEnd) {
@@ -476,12 +539,11 @@ class LayoutTokens::Group {
     // A directive line that some reading reads in it ("export import x"
     // first on a line, in C++) keeps the line end before it.
     if (directive && lineRun_ != std::string::npos && first.has(lex::kFirstOnLine)) {
-      out_[lineRun_] = '\n';
+      out_.lineEndAt(lineRun_);
       directiveLine_ = true;
     }
     const std::string_view kept = t_.lexer_.text(first.begin, last.end);
-    t_.lexer_.keepFrom(lex::Lexer::kNoKeep);
-    out_ += kept;
+    out_.source(first.begin, last.end);
     at_ = last.end;
     if (last.has(lex::kCutByLineEnd) || first.has(lex::kRawLookalike)) keepLineEnd_ = true;
     if (first.has(lex::kKeepsLineEnd)) lineEndStays_ = true;
@@ -497,11 +559,8 @@ class LayoutTokens::Group {
   // name may stand but its ">" does not, which a comment or line end moved
   // away could bring: the rest of the line stays as it stands.
   void addRestOfLine(const lex::Token first) {
-    lex::Token last = first;
-    t_.lexer_.keepFrom(first.begin);
-    last = t_.takeToLineEnd(last);
-    out_ += t_.lexer_.text(first.begin, last.end);
-    t_.lexer_.keepFrom(lex::Lexer::kNoKeep);
+    const lex::Token last = t_.takeToLineEnd(first);
+    out_.source(first.begin, last.end);
     at_ = last.end;
     keepLineEnd_ = true;
     lineRun_ = std::string::npos;
@@ -515,7 +574,7 @@ class LayoutTokens::Group {
     const bool comment = k.kind == Kind::kBlockComment || k.kind == Kind::kLineComment;
     const bool literal = k.kind == Kind::kCharLiteral || k.kind == Kind::kStringLiteral || k.kind == Kind::kHeaderName;
     if (!comment && !literal) return false;
-    out_ += spelled;
+    out_.source(k.begin, k.end);
     if (k.kind == Kind::kLineComment || k.has(lex::kCutByLineEnd)) keepLineEnd_ = true;
     if (k.has(lex::kCutByEnd)) t_.facts_.openAtEnd = true;
     if (literal) lineRun_ = std::string::npos;
@@ -528,7 +587,7 @@ class LayoutTokens::Group {
     // A "#" first on its line opens a directive line: the line end before
     // it stays one.
     if (k.has(lex::kDirectiveStart) && lineRun_ != std::string::npos) {
-      out_[lineRun_] = '\n';
+      out_.lineEndAt(lineRun_);
       directiveLine_ = true;
     }
     // C++ reads "export import" or "export module" first on a line as a
@@ -537,12 +596,12 @@ class LayoutTokens::Group {
     if (k.kind == Kind::kPunctuator) {
       countBracket(spelled);
       if (spelled == "=" && t_.options_.spaceAssign && !t_.afterOperator) {
-        out_ += " = ";
+        out_.bytes(" = ");
         t_.afterOperator = true;
         return;
       }
     }
-    out_ += spelled;
+    out_.source(k.begin, k.end);
     t_.afterOperator = endsInOperator(spelled.back());
     // A C++ module word first on its line opens a directive when what it
     // asks for follows on that line: its line is not joined to the next.
@@ -552,7 +611,7 @@ class LayoutTokens::Group {
   }
 
   LayoutTokens& t_;
-  std::string& out_;
+  GroupText out_;
   const bool digraphs_;  // opened by "<:": its ":>" closes it, and the digraphs count
   long long depth_ = 1;  // both kinds of bracket count alike, so "(a[1)" is a whole group
   bool directiveLine_;   // the current line is a directive line
@@ -567,11 +626,14 @@ class LayoutTokens::Group {
 
 TokenKind LayoutTokens::takeGroup(const lex::Token& opener) {
   const bool inDirective = opener.has(lex::kInDirective);
+  // The window keeps the group's bytes until its text is taken.
+  lexer_.keepFrom(opener.begin);
   Group group(*this, opener);
   // A group that closes on a directive line that began inside it leaves the
   // rest of that line to the directive.
   facts_.directiveGoesOn = group.read() && !inDirective;
-  setStored();
+  setView(group.text());
+  lexer_.keepFrom(lex::Lexer::kNoKeep);
   return TK_GROUP;
 }
 
