@@ -58,11 +58,11 @@ inline void LayoutEngine::writeIndentUnits(int units) {
   afterExponent = false;
 }
 
-bool LayoutEngine::wouldJoin(int next) const {
+inline bool LayoutEngine::wouldJoin(int next) const {
   return kivra::wouldJoin({lastByte, prevByte, afterNumber, afterExponent}, next);
 }
 
-void LayoutEngine::writeText(std::string_view text, Placement placement) {
+inline void LayoutEngine::writeText(std::string_view text, Placement placement) {
   // Nothing may follow a literal that its line end cut short on that line:
   // a compiler would read it into the literal.
   if (lineMustEnd && !text.empty()) newLine();

@@ -30,7 +30,8 @@ bool isTriple(int a, int b, int c) {
   return false;
 }
 
-// The rules for two bytes that both may take part in a longer token.
+}  // namespace
+
 bool joinsByRule(const WrittenTail& tail, int next) {
   const int last = tail.last;
   // The bytes a C compiler reads into one name or number ("$" and 0x80..0xFF
@@ -45,14 +46,6 @@ bool joinsByRule(const WrittenTail& tail, int next) {
   // ". 5" is no number .5.
   if (last == '.' && isDigit(next)) return true;
   return isPair(last, next) || isTriple(tail.before, last, next);
-}
-
-}  // namespace
-
-bool wouldJoin(const WrittenTail& tail, int next) {
-  // Most tokens meet at bytes that join nothing: the table lets them pass
-  // before any rule is looked at.
-  return hasClass(tail.last, kJoinable) && hasClass(next, kJoinable) && joinsByRule(tail, next);
 }
 
 }  // namespace kivra

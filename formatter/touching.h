@@ -14,9 +14,16 @@ struct WrittenTail {
   bool exponent = false;   // ... that ends in an exponent's letter (1e, 0x1p, 0xFE)
 };
 
+/// wouldJoin for two bytes that both may take part in a longer token.
+bool joinsByRule(const WrittenTail& tail, int next);
+
 /// Whether a text that begins with the byte next, written right after the
 /// tail, would be read into other tokens than the two in some reading (C
 /// or C++, digraphs, a backslash before a name).
-bool wouldJoin(const WrittenTail& tail, int next);
+inline bool wouldJoin(const WrittenTail& tail, int next) {
+  // Most tokens meet at bytes that join nothing: the table lets them pass
+  // before any rule is looked at, without a call.
+  return hasClass(tail.last, kJoinable) && hasClass(next, kJoinable) && joinsByRule(tail, next);
+}
 
 }  // namespace kivra
