@@ -81,7 +81,25 @@ inline void LayoutEngine::writeText(std::string_view text, Placement placement) 
 void LayoutEngine::writeToken(bool dropIndent) {
   // Most tokens are whole and leave nothing behind them that a later one must
   // mind: one test lets them pass.
-  const bool leavesFacts = state.facts.openAtEnd | state.facts.directiveGoesOn | state.facts.openLiteral;
+  const TokenFacts& facts = state.facts;
+  if (!(facts.openAtEnd | facts.directiveGoesOn | facts.openLiteral)) {
+    writeText(state.tokenText, {.spacedInSource = facts.spaceBefore,
+                                .forceSpace = facts.keepSpace && outColumn != 0,
+                                .dropIndent = dropIndent});
+    if (facts.number) noteNumber();
+    return;
+  }
+  writeTokenLeavingFacts(dropIndent);
+}
+
+void LayoutEngine::noteNumber() {
+  afterNumber = true;
+  const char last = state.tokenText.back();
+  afterExponent = last == 'e' || last == 'E' || last == 'p' || last == 'P';
+}
+
+void LayoutEngine::writeTokenLeavingFacts(bool dropIndent) {
+  const TokenFacts& facts = state.facts;
   // A token that the end of input cut off inside a literal, raw string,
   // header name or comment would take in whatever followed it: the comments
   // still waiting go before it, and nothing at all comes after it.
@@ -89,28 +107,21 @@ void LayoutEngine::writeToken(bool dropIndent) {
   // the token: the comments go after it then, on a line of their own (the
   // line end ends a literal, header name or "//" comment that the end of
   // input cut off; in a block comment they are white space as well).
-  const bool commentsAfter =
-      leavesFacts && state.facts.openAtEnd && directive.active && holdsLineComment(state.pendingComments);
-  if (leavesFacts && state.facts.openAtEnd && !commentsAfter) writeCommentsBeforeLastToken();
-  writeText(state.tokenText, {.spacedInSource = state.facts.spaceBefore,
-                              .forceSpace = state.facts.keepSpace && outColumn != 0,
+  const bool commentsAfter = facts.openAtEnd && directive.active && holdsLineComment(state.pendingComments);
+  if (facts.openAtEnd && !commentsAfter) writeCommentsBeforeLastToken();
+  writeText(state.tokenText, {.spacedInSource = facts.spaceBefore,
+                              .forceSpace = facts.keepSpace && outColumn != 0,
                               .dropIndent = dropIndent});
-  if (leavesFacts) {
-    if (commentsAfter) {
-      newLine();
-      writeComment();
-    }
-    if (state.facts.openAtEnd) outputEnded = true;
-    // The rest of the line after a group that closed on a directive line
-    // belongs to that directive (whose name is behind it).
-    if (state.facts.directiveGoesOn && !directive.active) directive = {true, 2, false};
-    if (state.facts.openLiteral) lineMustEnd = true;
+  if (commentsAfter) {
+    newLine();
+    writeComment();
   }
-  if (state.facts.number) {
-    afterNumber = true;
-    char last = state.tokenText.back();
-    afterExponent = last == 'e' || last == 'E' || last == 'p' || last == 'P';
-  }
+  if (facts.openAtEnd) outputEnded = true;
+  // The rest of the line after a group that closed on a directive line
+  // belongs to that directive (whose name is behind it).
+  if (facts.directiveGoesOn && !directive.active) directive = {true, 2, false};
+  if (facts.openLiteral) lineMustEnd = true;
+  if (facts.number) noteNumber();
 }
 
 bool LayoutEngine::holdsLineComment(const PendingComments& comments) {

@@ -136,6 +136,10 @@ class LayoutEngine {
 
   /// Writes tokenText, after the owed indent unit unless dropIndent.
   void writeToken(bool dropIndent);
+  /// writeToken for a token whose facts ask more of what follows it.
+  void writeTokenLeavingFacts(bool dropIndent);
+  /// The token just written ends a number: what may not touch it.
+  void noteNumber();
   /// Writes the pending comments, then (unless sameLine) a line end, then
   /// levels + sameLine - 1 indent units; owes the last unit to the next token.
   void breakLine(std::int16_t levels, std::int16_t sameLine);
@@ -183,7 +187,9 @@ class LayoutEngine {
   /// Writes a token's text, after the owed indent unit and the one space
   /// that placement asks for; a text that would run on a literal its line
   /// end cut short goes on the next line.
-  void writeText(std::string_view text, Placement placement);
+  // Inlined: the common token is written with no call and its placement in
+  // registers.
+  [[gnu::always_inline]] inline void writeText(std::string_view text, Placement placement);
   /// Whether text that begins with the byte next would join the bytes
   /// written last into one C token.
   bool wouldJoin(int next) const;

@@ -72,15 +72,19 @@ TokenKind LayoutTokens::take() {
     return finished(takeWord(rest_));
   }
   for (;;) {
-    TokenKind kind = TK_NONE;
-    // The text of #error and its kin is copied whole, continuations included.
-    if (!continuationLineEnd_ && peek().has(lex::kDirectiveText)) {
-      kind = takeDirectiveText();
-      if (kind == TK_NONE) continue;
-      return finished(kind);
-    }
-    if (takeGap(kind)) return kind;
     const lex::Token& t = peek();
+    // Most tokens have neither a message's text nor a continuation before
+    // them: one test lets them pass.
+    if (continuationLineEnd_ || (t.facts & (lex::kDirectiveText | lex::kSpliceBefore)) != 0) {
+      TokenKind kind = TK_NONE;
+      // The text of #error and its kin is copied whole, continuations included.
+      if (!continuationLineEnd_ && t.has(lex::kDirectiveText)) {
+        kind = takeDirectiveText();
+        if (kind == TK_NONE) continue;
+        return finished(kind);
+      }
+      if (takeGap(kind)) return kind;
+    }
     if (t.has(lex::kSpaceBefore)) {
       gap_ = true;
       atLineStart = false;

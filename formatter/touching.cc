@@ -1,5 +1,8 @@
 #include "formatter/touching.h"
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace kivra {
@@ -18,13 +21,31 @@ constexpr std::string_view kTriples[] = {
     "->*", "<=>", "%:%", "?\?=", "?\?(", "?\?/", "?\?)", "?\?'", "?\?<", "?\?!", "?\?>", "?\?-",
 };
 
+// The pairs as a table of bits, a row for each first byte: every byte in
+// them is ASCII. The triples are few, and most bytes begin none.
+struct PairTable {
+  std::array<std::array<std::uint64_t, 2>, 128> rows{};
+  std::array<bool, 128> beginsTriple{};
+};
+constexpr PairTable makePairTable() {
+  PairTable table;
+  for (std::string_view p : kPairs) {
+    const auto a = static_cast<unsigned char>(p[0]);
+    const auto b = static_cast<unsigned char>(p[1]);
+    table.rows[a][b >> 6] |= std::uint64_t{1} << (b & 63);
+  }
+  for (std::string_view t : kTriples) table.beginsTriple[static_cast<unsigned char>(t[0])] = true;
+  return table;
+}
+constexpr PairTable kPairTable = makePairTable();
+
 bool isPair(int a, int b) {
-  for (std::string_view p : kPairs)
-    if (p[0] == a && p[1] == b) return true;
-  return false;
+  if (a >= 128 || b >= 128) return false;
+  return ((kPairTable.rows[static_cast<std::size_t>(a)][static_cast<std::size_t>(b >> 6)] >> (b & 63)) & 1) != 0;
 }
 
 bool isTriple(int a, int b, int c) {
+  if (a < 0 || a >= 128 || !kPairTable.beginsTriple[static_cast<std::size_t>(a)]) return false;
   for (std::string_view t : kTriples)
     if (t[0] == a && t[1] == b && t[2] == c) return true;
   return false;
