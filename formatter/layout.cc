@@ -59,7 +59,11 @@ inline void LayoutEngine::writeIndentUnits(int units) {
 }
 
 inline bool LayoutEngine::wouldJoin(int next) const {
-  return kivra::wouldJoin({lastByte, prevByte, afterNumber, afterExponent}, next);
+  // The tail is put together only for the rules: the bytes most tokens meet
+  // at, and two words, which always join, are told from the bytes alone.
+  if (!hasClass(lastByte, kJoinable) || !hasClass(next, kJoinable)) return false;
+  if (hasClass(lastByte, kWordStart) && hasClass(next, kWordStart)) return true;
+  return joinsByRule({lastByte, prevByte, afterNumber, afterExponent}, next);
 }
 
 inline void LayoutEngine::writeText(std::string_view text, Placement placement) {

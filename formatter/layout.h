@@ -186,9 +186,8 @@ class LayoutEngine {
   bool isBackslash() const;
   /// Writes a token's text, after the owed indent unit and the one space
   /// that placement asks for; a text that would run on a literal its line
-  /// end cut short goes on the next line.
-  // Inlined: the common token is written with no call and its placement in
-  // registers.
+  /// end cut short goes on the next line. Always inlined: the common token
+  /// is written with no call, its placement in registers.
   [[gnu::always_inline]] inline void writeText(std::string_view text, Placement placement);
   /// Whether text that begins with the byte next would join the bytes
   /// written last into one C token.
