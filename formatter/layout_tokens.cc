@@ -463,6 +463,17 @@ class LayoutTokens::Group {
     while (depth_ > 0 && !ended_) {
       const lex::Token& t = t_.peek();
       out_.seen(t.end);
+      // Most tokens of a group are names, numbers and operators, with
+      // nothing before them but blanks and nothing that a rule below looks
+      // for: they go straight to addCode.
+      if ((t.facts & kNotPlain) == 0 && isPlainCode(t.kind)) {
+        if (t.has(lex::kSpaceBefore)) run_ = true;
+        const lex::Token& k = t_.takeLexed();
+        at_ = k.end;
+        flushRun();
+        addCode(k);
+        continue;
+      }
       if (t.kind == Kind::kEnd) {
         // The end of input in an open group: its last line keeps its end.
         if (t.has(lex::kSpaceBefore)) run_ = true;
@@ -509,7 +520,8 @@ class LayoutTokens::Group {
     }
   }
 
-  void flushRun() {
+  // Inlined, like addCode: both are on the short path of every token.
+  [[gnu::always_inline]] void flushRun() {
     if (!run_) return;
     out_.byte(keepLineEnd_ || (runHoldsLineEnd_ && (directiveLine_ || lineEndStays_)) ? '\n' : ' ');
     if (runHoldsLineEnd_) {
@@ -523,8 +535,13 @@ class LayoutTokens::Group {
   }
 
   void countBracket(std::string_view p) {
-    if (p == "(" || p == "[" || (digraphs_ && p == "<:")) ++depth_;
-    if (p == ")" || p == "]" || (digraphs_ && p == ":>")) --depth_;
+    if (p.size() == 1) {
+      if (p[0] == '(' || p[0] == '[') ++depth_;
+      if (p[0] == ')' || p[0] == ']') --depth_;
+    } else if (digraphs_) {
+      if (p == "<:") ++depth_;
+      if (p == ":>") --depth_;
+    }
   }
 
   // Where readings part: kept as it stands to the end of the stretch (and
@@ -586,7 +603,7 @@ class LayoutTokens::Group {
     return true;
   }
 
-  void addCode(const lex::Token& k) {
+  [[gnu::always_inline]] void addCode(const lex::Token& k) {
     const std::string_view spelled = t_.text(k);
     // A "#" first on its line opens a directive line: the line end before
     // it stays one.
@@ -612,6 +629,13 @@ class LayoutTokens::Group {
     if (k.kind == Kind::kIdentifier && k.has(lex::kFirstOnLine) &&
         (spelled == "import" || spelled == "module" || spelled == "export" || spelled == "__import"))
       lineEndStays_ = true;
+  }
+
+  // The facts that ask more of a token than addCode does.
+  static constexpr std::uint16_t kNotPlain = lex::kSpliceBefore | lex::kStretch | lex::kRawLookalike |
+                                             lex::kKeepsLineEnd | lex::kDirectiveStart | lex::kFirstOnLine;
+  static bool isPlainCode(Kind kind) {
+    return kind == Kind::kIdentifier || kind == Kind::kNumber || kind == Kind::kPunctuator;
   }
 
   LayoutTokens& t_;
