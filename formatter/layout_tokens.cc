@@ -16,6 +16,9 @@ bool isWordToken(const lex::Token& t) { return t.kind == Kind::kIdentifier || t.
 // line a directive where it stands first: "#" (but not "##"), "%:" (but not
 // "%:%:") or "??=".
 bool beginsDirective(std::string_view spelled) {
+  // Most spellings begin with none of "#", "%", "?" or a continuation's "\".
+  if (spelled.empty() || (spelled[0] != '#' && spelled[0] != '%' && spelled[0] != '?' && spelled[0] != '\\'))
+    return false;
   std::string plain;
   for (std::size_t i = 0; i < spelled.size() && plain.size() < 4; ++i) {
     if (spelled[i] == '\\' && i + 1 < spelled.size() && spelled[i + 1] == '\n') {
