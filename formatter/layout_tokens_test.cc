@@ -118,6 +118,10 @@ TEST(LayoutTokens, KeepsWhatCompilersSee) {
        {other("#"), {TK_KEYWORD, "if "}, group("(A || \\\n B)")}},
       {"directive lines in a group keep their line ends", "f(a,\n#ifdef Q\n  b\n#endif\n  );",
        {word("f"), group("(a,\n#ifdef Q\nb\n#endif\n)"), {TK_END, ";"}}},
+      // The blank stands where the line end is written: the text departs
+      // from the source only when the directive comes.
+      {"a blank before a line end that a directive keeps", "f(a, \n#ifdef Q\n  b \n#endif\n  );",
+       {word("f"), group("(a,\n#ifdef Q\nb\n#endif\n)"), {TK_END, ";"}}},
       {"a block comment does not end a directive line", "(a\n#if /* x\ny */ Q\n b)",
        {group("(a\n#if /* x\ny */ Q\nb)")}},
       {"no directive line after a continuation", "(x, \\\n  #x)", {group("(x, \\\n #x)")}},
