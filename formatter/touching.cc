@@ -7,10 +7,12 @@ namespace kivra {
 namespace {
 
 // Two bytes that C or C++ reads as the beginning of one longer token (or
-// of a comment): "a - -b" is no "a --b", "x / *p" no "x /*p".
+// of a comment): "a - -b" is no "a --b", "x / *p" no "x /*p". "? ?" is
+// kept apart too: what follows the second "?" (in "? ?-b" the "-") may make
+// a trigraph of the two, and that byte is not known here.
 constexpr std::string_view kPairs[] = {
-    "++", "--", "&&", "||", "<<", ">>", "##", "//", "..", "->", "/*", "*/", "::", "<:", "<%", "%>", "%:", ":>",
-    "+=", "-=", "*=", "/=", "%=", "&=", "|=", "^=", "<=", ">=", "==", "!=", ".*", "\\u", "\\U",
+    "?\?", "++", "--", "&&", "||", "<<", ">>", "##", "//", "..", "->", "/*", "*/", "::", "<:", "<%",  "%>",
+    "%:",  ":>", "+=", "-=", "*=", "/=", "%=", "&=", "|=", "^=", "<=", ">=", "==", "!=", ".*", "\\u", "\\U",
 };
 // Three: "-> *" is no "->*", "<= >" no "<=>", "%: %:" no "%:%:", and "? ?="
 // no trigraph "??=" ("#") in the readings that replace them.
