@@ -56,10 +56,11 @@ inline void LayoutEngine::writeIndentUnits(int units) {
   }
   afterNumber = false;
   afterExponent = false;
+  afterHeaderName = false;
 }
 
 bool LayoutEngine::wouldJoin(int next) const {
-  return kivra::wouldJoin({lastByte, prevByte, afterNumber, afterExponent}, next);
+  return kivra::wouldJoin({lastByte, prevByte, afterNumber, afterExponent, afterHeaderName}, next);
 }
 
 void LayoutEngine::writeText(std::string_view text, Placement placement) {
@@ -106,6 +107,7 @@ void LayoutEngine::writeToken(bool dropIndent) {
     if (state.facts.directiveGoesOn && !directive.active) directive = {true, 2, false};
     if (state.facts.openLiteral) lineMustEnd = true;
   }
+  afterHeaderName = state.facts.headerName;
   if (state.facts.number) {
     afterNumber = true;
     char last = state.tokenText.back();

@@ -213,6 +213,7 @@ class LayoutEngine {
     lastByte = c;
     afterNumber = false;
     afterExponent = false;
+    afterHeaderName = false;
     if (c == '\n') lineMustEnd = false;
   }
   void emitText(std::string_view text) {
@@ -225,6 +226,7 @@ class LayoutEngine {
     lastByte = static_cast<unsigned char>(text.back());
     afterNumber = false;
     afterExponent = false;
+    afterHeaderName = false;
   }
   void emitSpaces(std::size_t n) {
     if (n == 0) return;
@@ -236,6 +238,7 @@ class LayoutEngine {
     lastByte = ' ';
     afterNumber = false;
     afterExponent = false;
+    afterHeaderName = false;
   }
   void put(int c) {
     emit(c);
@@ -268,6 +271,7 @@ class LayoutEngine {
   int prevByte = '\n';             // the byte before lastByte
   bool afterNumber = false;        // the last bytes written end a number (1, 0x1p, 12_m)
   bool afterExponent = false;      // ... that ends in an exponent's letter (1e, 0x1p, 0xFE)
+  bool afterHeaderName = false;    // the last bytes written end a <...> file name
   bool lineMustEnd = false;        // a literal that its line end cut short was written last
   bool afterBlockComment = false;  // the last bytes written are a block comment's "*/"
   bool outputEnded = false;

@@ -160,7 +160,8 @@ TokenKind LayoutTokens::takeCode(const lex::Token& first) {
       setView(spelled);
       facts_.openLiteral = first.has(lex::kCutByLineEnd) || first.has(lex::kCutByEnd);
       facts_.openAtEnd = first.has(lex::kCutByEnd);
-      return first.kind == Kind::kHeaderName && spelled[0] == '<' ? TK_OTHER : TK_WORD;
+      facts_.headerName = first.kind == Kind::kHeaderName && spelled[0] == '<';
+      return facts_.headerName ? TK_OTHER : TK_WORD;
     }
     case Kind::kPunctuator:
       return takePunctuator(first);

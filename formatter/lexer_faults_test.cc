@@ -279,5 +279,15 @@ TEST(LexerFaults, ASplitDefineKeepsTheBlankAfterTheName) {
   });
 }
 
+// gcc's C++ reads a name that touches a <...> file name into it as a
+// literal's suffix, so the blank between them stays.
+TEST(LexerFaults, ANameAfterAHeaderNameStaysApart) {
+  checkAll({
+      {.name = "#include", .input = "#include <a.h> x\n", .exact = "#include<a.h> x\n"},
+      {.name = "a UCN", .input = "#include <a.h> \\u00e9\n", .exact = "#include<a.h> \\u00e9\n"},
+      {.name = "a comment between", .input = "#/**/include<> a\n", .holds = {"<> a"}},
+  });
+}
+
 }  // namespace
 }  // namespace kivra

@@ -35,6 +35,9 @@ bool isTriple(int a, int b, int c) {
 // The rules for two bytes that both may take part in a longer token.
 bool joinsByRule(const WrittenTail& tail, int next) {
   const int last = tail.last;
+  // gcc's C++ reads a name that touches a <...> file name into it, as a
+  // literal's suffix ("#include <a.h>x" asks for "a.h>").
+  if (tail.headerName) return hasClass(next, kWordStart) || next == '\\';
   // The bytes a C compiler reads into one name or number ("$" and 0x80..0xFF
   // taken as some compilers take them) are those that begin a word.
   if (hasClass(last, kWordStart)) {

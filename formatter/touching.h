@@ -12,6 +12,7 @@ struct WrittenTail {
   int before = '\n';       // the byte before it
   bool number = false;     // the last bytes end a number (1, 0x1p, 12_m)
   bool exponent = false;   // ... that ends in an exponent's letter (1e, 0x1p, 0xFE)
+  bool headerName = false; // the last bytes end a <...> file name
 };
 
 /// Whether a text that begins with the byte next, written right after the
