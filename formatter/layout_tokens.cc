@@ -414,6 +414,9 @@ class LayoutTokens::Group {
     }
     return directiveLine_;
   }
+  /// Whether the group closed where a line end must follow: after a stretch
+  /// whose last reading left a literal or comment open to the line end.
+  bool endsBeforeLineEnd() const { return keepLineEnd_ && depth_ <= 0; }
 
  private:
   // Blanks and continuations before the next token: each run of white space
@@ -564,6 +567,7 @@ TokenKind LayoutTokens::takeGroup(const lex::Token& opener) {
   // A group that closes on a directive line that began inside it leaves the
   // rest of that line to the directive.
   facts_.directiveGoesOn = group.read() && !opener.has(lex::kInDirective);
+  facts_.openLiteral = facts_.openLiteral || group.endsBeforeLineEnd();
   setStored();
   return TK_GROUP;
 }

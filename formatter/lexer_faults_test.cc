@@ -289,5 +289,16 @@ TEST(LexerFaults, ANameAfterAHeaderNameStaysApart) {
   });
 }
 
+// A group that closes in a stretch where another reading reads a literal
+// that the line end cuts short ("7'a)" in C17 is "7" and "'a)") ends its
+// line: a comment from the next line, brought up to it, would run into that
+// literal.
+TEST(LexerFaults, AGroupClosedInACutStretchEndsItsLine) {
+  checkAll({
+      {.name = "C17 reads a literal from the separator", .input = "f(7'a)\n  // c\n", .holds = {"f(7'a)\n", "// c"}},
+      {.name = "C reads a literal after it", .input = "f[7'a]'\n  // c\n", .holds = {"f[7'a]'\n", "// c"}},
+  });
+}
+
 }  // namespace
 }  // namespace kivra
