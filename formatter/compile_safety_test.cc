@@ -80,6 +80,9 @@ TEST(CompileSafety, HeaderNames) {
        "x=''__has_include</*>\nR\"(*/\n  a  b)\";  y  =  1;\nint z;\n"},
       {"in brackets, a digit separator before a continuation", "f(0'\\\nf'/* c\n  x  y);\nint  z; /* d */\n",
        "f(0'\\\nf'/* c\n  x  y);\nint  z; /* d */\n"},
+      {"C with trigraphs: where only C reads a header name, a \"<\" that finds no \">\" on the line that \"?\?/\" "
+       "continues keeps that line's end",
+       "x = ''__has_include<a<:  ?\?/\nb\n>;\n", "x=''__has_include<a<:  ?\?/\nb\n>;\n"},
       {"a quoted name after #include holds no escapes", "#include \"a\\\" b\"  c\nint  y;\n",
        "#include \"a\\\" b\"  c\nint y;\n"},
       {"only the directive's own name is #include", "f(a,\n# x #include <a  b>\nb);\n", "f(a,\n# x #include <a b>\nb);\n"},

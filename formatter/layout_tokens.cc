@@ -578,17 +578,17 @@ TokenKind LayoutTokens::takeStretch(const lex::Token& first) {
   lex::Token last = first;
   lexer_.keepFrom(first.begin);
   while (!last.has(lex::kStretchEnd) && last.kind != Kind::kEnd) last = takeLexed();
-  // Where a reading read no raw string only because of a blank, the rest of
-  // the line stays too.
-  if (first.has(lex::kRawLookalike)) {
-    last = takeToLineEnd(last);
-  }
+  // Where a reading read no raw string only because of a blank, or a "<"
+  // without its ">" where a file name may stand, the rest of the line stays
+  // too (a ">" brought onto it would make a file name).
+  const bool restOfLine = first.has(lex::kRawLookalike) || last.has(lex::kKeepsLineEnd);
+  if (restOfLine) last = takeToLineEnd(last);
   const std::string_view kept = lexer_.text(first.begin, last.end);
   lexer_.keepFrom(lex::Lexer::kNoKeep);
   state_.tokenStore.assign(kept);
   setStored();
   atLineStart = false;
-  facts_.openLiteral = last.has(lex::kCutByLineEnd) || last.has(lex::kCutByEnd) || first.has(lex::kRawLookalike);
+  facts_.openLiteral = last.has(lex::kCutByLineEnd) || last.has(lex::kCutByEnd) || restOfLine;
   facts_.openAtEnd = last.has(lex::kCutByEnd);
   facts_.number = last.kind == Kind::kNumber;
   const bool wordLike = isWordToken(first) || first.kind == Kind::kCharLiteral || first.kind == Kind::kStringLiteral;
