@@ -470,13 +470,15 @@ class LayoutTokens::Group {
       if (last.kind == Kind::kPunctuator) countBracket(t_.text(last));
       directive = directive || last.has(lex::kDirectiveStart);
     }
+    const std::string_view kept = t_.lexer_.text(first.begin, last.end);
     // A directive line that some reading reads in it ("export import x"
-    // first on a line, in C++) keeps the line end before it.
+    // first on a line, in C++; "??=" where trigraphs are replaced) keeps the
+    // line end before it.
+    directive = directive || beginsDirective(kept);
     if (directive && lineRun_ != std::string::npos && first.has(lex::kFirstOnLine)) {
       out_[lineRun_] = '\n';
       directiveLine_ = true;
     }
-    const std::string_view kept = t_.lexer_.text(first.begin, last.end);
     t_.lexer_.keepFrom(lex::Lexer::kNoKeep);
     out_ += kept;
     at_ = last.end;
@@ -502,6 +504,11 @@ class LayoutTokens::Group {
     at_ = last.end;
     keepLineEnd_ = true;
     lineRun_ = std::string::npos;
+    // A stretch in it that the end of input cuts off: nothing may follow.
+    if (last.has(lex::kCutByEnd)) {
+      t_.facts_.openAtEnd = true;
+      ended_ = true;
+    }
   }
 
   // Comments, literals and file names, copied as they are; nothing inside
@@ -577,7 +584,13 @@ TokenKind LayoutTokens::takeStretch(const lex::Token& first) {
   // as they stand.
   lex::Token last = first;
   lexer_.keepFrom(first.begin);
-  while (!last.has(lex::kStretchEnd) && last.kind != Kind::kEnd) last = takeLexed();
+  // A directive line that opens in it goes on after it ("#??(" then "}").
+  bool opensDirective = first.has(lex::kDirectiveStart);
+  while (!last.has(lex::kStretchEnd) && last.kind != Kind::kEnd) {
+    last = takeLexed();
+    if (last.has(lex::kDirectiveStart)) opensDirective = true;
+    if (last.has(lex::kEndsDirective)) opensDirective = false;
+  }
   // Where a reading read no raw string only because of a blank, or a "<"
   // without its ">" where a file name may stand, the rest of the line stays
   // too (a ">" brought onto it would make a file name).
@@ -591,6 +604,7 @@ TokenKind LayoutTokens::takeStretch(const lex::Token& first) {
   facts_.openLiteral = last.has(lex::kCutByLineEnd) || last.has(lex::kCutByEnd) || restOfLine;
   facts_.openAtEnd = last.has(lex::kCutByEnd);
   facts_.number = last.kind == Kind::kNumber;
+  facts_.directiveStart = opensDirective;
   const bool wordLike = isWordToken(first) || first.kind == Kind::kCharLiteral || first.kind == Kind::kStringLiteral;
   // It must not begin a line where it did not: where it begins with what
   // opens a directive, a word that may open a C++ module line, or a

@@ -300,5 +300,30 @@ TEST(LexerFaults, AGroupClosedInACutStretchEndsItsLine) {
   });
 }
 
+// A directive line that a stretch opens, or that some reading reads first
+// on a line in brackets, stays one line: "#??(" opens one in every reading
+// (in C with trigraphs its "[" is no group); "??=" is "#" where trigraphs
+// are replaced.
+TEST(LexerFaults, ADirectiveLineAStretchOpens) {
+  checkAll({
+      {.name = "#?\?( then a brace", .input = "#?\?(}\nint  x;\n", .exact = "#?\?(}\nint x;\n"},
+      {.name = "?\?= first on a line in brackets", .input = "f(a,\n?\?=define X 1\nb);\n",
+       .exact = "f(a,\n?\?=define X 1\nb);\n"},
+      {.name = "?\?= alone in brackets", .input = "x = 1;\n[\n?\?=\n]", .exact = "x=1;\n[\n?\?=\n]"},
+  });
+}
+
+// In brackets, after a "<" that finds no ">" where a file name may stand,
+// C reads a raw string after "''" that the end of input cuts off: what
+// follows to the end stays as it stands, and nothing is added after it.
+TEST(LexerFaults, ARawStringOnlyCReadsCutOffInBrackets) {
+  checkAll({
+      {.name = "one blank on its last line", .input = "f(__has_include(<''R\"(\n ",
+       .exact = "f(__has_include(<''R\"(\n "},
+      {.name = "more lines", .input = "x = f(__has_include(<''R\"(\n  a  b\n  ",
+       .exact = "x=f(__has_include(<''R\"(\n  a  b\n  "},
+  });
+}
+
 }  // namespace
 }  // namespace kivra
