@@ -483,7 +483,10 @@ class LayoutTokens::Group {
     out_ += kept;
     at_ = last.end;
     if (last.has(lex::kCutByLineEnd) || first.has(lex::kRawLookalike)) keepLineEnd_ = true;
-    if (first.has(lex::kKeepsLineEnd)) lineEndStays_ = true;
+    // Some reading may begin a line inside it where another continues one
+    // ("\ " and a line end, then "module"): joined to the next line, what
+    // stands first on that line could open a C++ module line.
+    if (first.has(lex::kKeepsLineEnd) || kept.find('\n') != std::string_view::npos) lineEndStays_ = true;
     if (last.has(lex::kCutByEnd)) {
       t_.facts_.openAtEnd = true;
       ended_ = true;
@@ -662,7 +665,9 @@ TokenKind LayoutTokens::takeDirectiveText() {
   setStored();
   facts_.spaceBefore = false;
   facts_.openAtEnd = last.has(lex::kCutByEnd);
-  facts_.openLiteral = last.has(lex::kCutByLineEnd) || facts_.openAtEnd;
+  // A "//" comment that ends it runs to the line end: a comment written
+  // after it there would be part of it.
+  facts_.openLiteral = last.has(lex::kCutByLineEnd) || facts_.openAtEnd || last.kind == Kind::kLineComment;
   atLineStart = false;
   afterOperator = false;
   return TK_OTHER;

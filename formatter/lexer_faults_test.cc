@@ -325,5 +325,15 @@ TEST(LexerFaults, ARawStringOnlyCReadsCutOffInBrackets) {
   });
 }
 
+// In brackets, after a backslash, blanks and a line end, which the language
+// reads as a stray backslash: there "module" or "import" stands first on its
+// line, and joined to the next line it would open a C++ module line.
+TEST(LexerFaults, AModuleWordAfterABlankContinuationInBrackets) {
+  checkAll({
+      {.name = "module", .input = "f(a,\\ \nmodule\nb);\n", .exact = "f(a,\\ \nmodule\nb);\n"},
+      {.name = "import", .input = "f(a,\\ \nimport\n<x>);\n", .exact = "f(a,\\ \nimport\n<x>);\n"},
+  });
+}
+
 }  // namespace
 }  // namespace kivra
