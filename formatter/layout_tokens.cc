@@ -55,6 +55,16 @@ bool directiveMayFollow(std::string_view rest) {
   return false;
 }
 
+// Whether a stretch kept as it stands would open a directive or a C++
+// module line where it began a line: it begins with what opens a directive,
+// a word that may open a module line, or a continuation before either.
+bool mayOpenALine(std::string_view kept) {
+  const bool moduleWord = kept.starts_with("import") || kept.starts_with("module") || kept.starts_with("export") ||
+                          kept.starts_with("__import");
+  const bool continuation = kept[0] == '\\' || kept.starts_with("?\?/");
+  return beginsDirective(kept) || moduleWord || (continuation && directiveMayFollow(kept.substr(1)));
+}
+
 }  // namespace
 
 TokenKind LayoutTokens::take() {
@@ -609,14 +619,7 @@ TokenKind LayoutTokens::takeStretch(const lex::Token& first) {
   facts_.number = last.kind == Kind::kNumber;
   facts_.directiveStart = opensDirective;
   const bool wordLike = isWordToken(first) || first.kind == Kind::kCharLiteral || first.kind == Kind::kStringLiteral;
-  // It must not begin a line where it did not: where it begins with what
-  // opens a directive, a word that may open a C++ module line, or a
-  // continuation before either.
-  const bool moduleWord = kept.starts_with("import") || kept.starts_with("module") || kept.starts_with("export") ||
-                          kept.starts_with("__import");
-  const bool continuation = kept[0] == '\\' || kept.starts_with("?\?/");
-  facts_.noLineStart = !first.has(lex::kDirectiveStart) && !first.has(lex::kFirstOnLine) &&
-                       (beginsDirective(kept) || moduleWord || (continuation && directiveMayFollow(kept.substr(1))));
+  facts_.noLineStart = !first.has(lex::kDirectiveStart) && !first.has(lex::kFirstOnLine) && mayOpenALine(kept);
   facts_.keepSpace = first.has(lex::kSpaceBefore) && (kept.starts_with('\\') || kept.starts_with("?\?/"));
   afterOperator = !wordLike;
   return wordLike ? TK_WORD : TK_OTHER;
