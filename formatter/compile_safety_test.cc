@@ -260,6 +260,11 @@ TEST(CompileSafety, CommentsAfterASlash) {
       {"a block comment after a division", "x = a / /* c */\nb;\n", "x=a/ /* c */\nb;\n"},
       {"a // comment that reaches its column right after a division", "x = a / // c\nb;\n", "x=a/ // c \nb;\n",
        column3},
+      {"a // comment right after ?\?: ?\?/ would be a backslash", "x = a?\? // c\nb;\n", "x=a?\? // c \nb;\n",
+       column3},
+      {"a block comment right after ?\?", "x = a?\? /* c */\nb;\n", "x=a?\? /* c */\nb;\n"},
+      {"on a directive line a comment after a continuation stays on that line",
+       "#define A \\\n/* c */ \"x", "#define A \\\n /* c */\"x"},
   });
 }
 

@@ -174,8 +174,15 @@ void LayoutEngine::writeLineEnd(std::int16_t levels, std::int16_t sameLine) {
 void LayoutEngine::writeComment() {
   // A comment goes on a line of its own after a literal that its line end cut
   // short, and after a backslash-newline: there it would continue the line
-  // before and could join its last byte ("/" and "/*" make "//*").
-  if (lineMustEnd || (prevByte == '\\' && lastByte == '\n')) newLine();
+  // before and could join its last byte ("/" and "/*" make "//*"). On a
+  // directive line a line end there would end the directive: a space keeps
+  // them apart instead.
+  const bool afterContinuation = prevByte == '\\' && lastByte == '\n';
+  if (afterContinuation && directive.active && !lineMustEnd) {
+    put(' ');
+  } else if (lineMustEnd || afterContinuation) {
+    newLine();
+  }
   const PendingComments& comments = state.pendingComments;
   for (std::size_t i = 0; i < comments.size(); ++i) {
     // A "//" comment runs to the end of its output line: whatever follows it
@@ -190,7 +197,7 @@ void LayoutEngine::writeOneComment(const PendingComment& comment) {
   switch (comment.commentKind) {
     case COMMENT_BLOCK:
       // Written where the output stands; the column count ignores it.
-      if (lastByte == '/' && !afterBlockComment) put(' ');  // "/" and "/*" would make "//*"
+      if (joinsASlash()) put(' ');  // "/" and "/*" would make "//*", "??" and "/*" the trigraph "??/"
       emitText(comment.commentText);
       afterBlockComment = true;
       return;
@@ -206,7 +213,7 @@ void LayoutEngine::writeOneComment(const PendingComment& comment) {
       break;
     case COMMENT_TRAILING:
       putSpaces(toInt16(options.commentColumn - 1));
-      if (lastByte == '/' && !afterBlockComment) put(' ');  // "/" and "//" would make "///"
+      if (joinsASlash()) put(' ');  // "/" and "//" would make "///", "??" and "//" the trigraph "??/"
       break;
     case COMMENT_NONE:
       return;

@@ -188,6 +188,11 @@ class LayoutEngine {
   /// written last into one C token.
   bool wouldJoin(int next) const;
   void writeOneComment(const PendingComment& comment);
+  /// Whether a "/" written next would join the bytes written last: after a
+  /// "/" (not the end of a block comment) or after "??", which makes "??/".
+  bool joinsASlash() const {
+    return (lastByte == '/' && !afterBlockComment) || (lastByte == '?' && prevByte == '?');
+  }
   void fillWords(std::string_view text, CommentKind kind);
   /// fillWords for a text whose only separator is the space, with no line
   /// end in it, whose columns stay far from the wrap of outColumn.
