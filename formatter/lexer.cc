@@ -1023,6 +1023,9 @@ void Lexer::markStretch(std::string_view source, std::size_t from) {
   bool keeps = false;
   bool atEnd = false;
   std::size_t furthest = 0;
+  // How far the readings' tokens reach before the line end that the last
+  // of them took, if it was one.
+  std::size_t furthestBeforeLineEnd = 0;
   for (const Runner& r : runners_) {
     alike = alike && r.taken == runners_[0].taken && r.digest == runners_[0].digest;
     cut = cut || r.endsCut;
@@ -1030,6 +1033,7 @@ void Lexer::markStretch(std::string_view source, std::size_t from) {
     keeps = keeps || r.keepsLineEnd;
     atEnd = atEnd || r.cutByEnd;
     furthest = std::max(furthest, r.lastEnd);
+    furthestBeforeLineEnd = std::max(furthestBeforeLineEnd, r.lastKind == Kind::kLineEnd ? r.endBeforeLast : r.lastEnd);
   }
   stretch_ = !alike;
   stretchCut_ = cut;
@@ -1062,8 +1066,11 @@ void Lexer::markStretch(std::string_view source, std::size_t from) {
   if (canonical.lastKind == Kind::kLineEnd && canonical.taken > 1 && furthest == canonical.lastEnd && !stretchAtEnd_ &&
       !continued) {
     stretchEnd_ = base_ + canonical.endBeforeLast;
-    // A continuation before that line end stays in the stretch.
+    // A continuation before that line end stays in the stretch, and so does
+    // what another reading reads as a token there (the blanks of a literal
+    // that "??/" and a line end continue).
     textEnd = (canonical.lastFacts & kSpliceBefore) != 0 ? canonical.lastBegin : canonical.endBeforeLast;
+    textEnd = std::max(textEnd, furthestBeforeLineEnd);
     stretchCut_ = true;
   }
   stretchTextEnd_ = base_ + withBlanksAfterBackslash(source, textEnd);

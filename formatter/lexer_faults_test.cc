@@ -335,5 +335,15 @@ TEST(LexerFaults, AModuleWordAfterABlankContinuationInBrackets) {
   });
 }
 
+// Where trigraphs are replaced, "??/" and a line end continue a literal
+// that the line end cuts short, and the blanks on the next line, before its
+// line end, are the literal's: they stay as they stand.
+TEST(LexerFaults, ALiteralThatATrigraphContinuesOntoBlanks) {
+  checkAll({
+      {.name = "a string and a space", .input = "x = \"?\?/\n \ny;\n", .exact = "x= \"?\?/\n \ny;\n"},
+      {.name = "a character and a TAB", .input = "c = '?\?/\n\t\ny;\n", .exact = "c= '?\?/\n\t\ny;\n"},
+  });
+}
+
 }  // namespace
 }  // namespace kivra
