@@ -948,6 +948,20 @@ std::size_t Lexer::withBlanksAfterBackslash(std::string_view source, std::size_t
   return b < source.size() && source[b] == '\n' ? b : end;
 }
 
+std::size_t Lexer::withBlanksAfterContinuation(std::string_view source, std::size_t end) {
+  // A stretch whose text ends in a line end that some reading takes for a
+  // continuation ("\", blanks, a line end) keeps the blanks after it: there
+  // they stand between the tokens that the continuation joins ("=\ " and a
+  // line end, then " =").
+  if (end == 0 || source[end - 1] != '\n') return end;
+  std::size_t before = end - 1;
+  while (before > 0 && isBlank(static_cast<unsigned char>(source[before - 1]))) --before;
+  if (!endsInBackslash(source.substr(0, before))) return end;
+  std::size_t b = end;
+  while (b < source.size() && isBlank(static_cast<unsigned char>(source[b]))) ++b;
+  return b;
+}
+
 bool Lexer::meets(const Runner& a, const Runner& b) {
   // Two readings meet where the next token is the same in both, read in the
   // same state; what stands before it is white space to each, or tokens of
@@ -1073,7 +1087,7 @@ void Lexer::markStretch(std::string_view source, std::size_t from) {
     textEnd = std::max(textEnd, furthestBeforeLineEnd);
     stretchCut_ = true;
   }
-  stretchTextEnd_ = base_ + withBlanksAfterBackslash(source, textEnd);
+  stretchTextEnd_ = base_ + withBlanksAfterContinuation(source, withBlanksAfterBackslash(source, textEnd));
 }
 
 std::vector<Token> lexAll(std::string_view source, bool allReadings, std::size_t chunk) {
