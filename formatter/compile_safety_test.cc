@@ -313,6 +313,10 @@ TEST(CompileSafety, BackslashesBeforeLineEnds) {
        "int f(void)\n{\n\tenum\n\t{\n\t\tNL='\\\\\nn'\n\t};\n\treturn NL;\n}\n"},
       {"... which then escapes a quote", "int f(void)\n{\n\ts = \"a\\\\\n\\\" b\";\n}\n",
        "int f(void)\n{\n\ts=\"a\\\\\n\\\" b\";\n}\n"},
+      // The layout breaks the line after the header: a blank kept after the
+      // backslash would make a continuation of that line end for gcc.
+      {"a group that the end of input cuts off after a backslash and a blank", "if(\\ ", "if (\\"},
+      {"... after ?\?/ and blanks", "while (x,?\?/  ", "while (x,?\?/"},
   });
 }
 

@@ -401,7 +401,10 @@ class LayoutTokens::Group {
       const lex::Token& t = t_.peek();
       if (t.kind == Kind::kEnd) {
         // The end of input in an open group: its last line keeps its end.
-        if (t.has(lex::kSpaceBefore)) run_ = true;
+        // Blanks after a backslash do not stay: a line end that the layout
+        // writes after them would make a continuation of it for gcc.
+        const bool afterBackslash = out_.ends_with('\\') || out_.ends_with("?\?/");
+        if (t.has(lex::kSpaceBefore) && !afterBackslash) run_ = true;
         if (runHoldsLineEnd_) keepLineEnd_ = true;
         flushRun();
         break;
