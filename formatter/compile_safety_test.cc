@@ -195,6 +195,10 @@ TEST(CompileSafety, DirectiveTextAndTurnedOffGroups) {
       {"nothing joins a line that a cut-short literal ends", "if (a) 'x\n{\nb;\n}\n", "if (a)\n\t'x\n{\n\tb;\n}\n",
        kStyle2},
       {"a cut-short literal in a group keeps its line end", "f('a,\n b);\n", "f('a,\nb);\n"},
+      {"#if 0: C reads a raw string after '' that the end of input cuts off, blanks and all",
+       "#if 0\n''R\"(\n#  ", "#if 0\n''R\"(\n#  "},
+      {"... also after the #endif that C++ reads there", "#if 0\n''R\"(\n  a  b\n#endif  ",
+       "#if 0\n''R\"(\n  a  b\n#endif  "},
   });
 }
 

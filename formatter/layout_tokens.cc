@@ -1,5 +1,7 @@
 #include "formatter/layout_tokens.h"
 
+#include <algorithm>
+
 #include "formatter/char_class.h"
 
 namespace kivra {
@@ -635,6 +637,9 @@ TokenKind LayoutTokens::takeSkippedGroup(const lex::Token& lineEnd) {
   std::uint64_t end = lineEnd.end;
   lexer_.keepFrom(lineEnd.begin);
   while (peek().has(lex::kSkipped) && peek().kind != Kind::kEnd) end = takeLexed().end;
+  // Where a stretch runs to the end of input (C reads a raw string there,
+  // which the end cuts off), what stands before the end is the stretch's.
+  if (peek().kind == Kind::kEnd && peek().has(lex::kStretch)) end = std::max(end, peek().end);
   state_.tokenStore.assign(lexer_.text(lineEnd.begin, end));
   lexer_.keepFrom(lex::Lexer::kNoKeep);
   setStored();
