@@ -199,6 +199,8 @@ TEST(CompileSafety, DirectiveTextAndTurnedOffGroups) {
        "#if 0\n''R\"(\n#  ", "#if 0\n''R\"(\n#  "},
       {"... also after the #endif that C++ reads there", "#if 0\n''R\"(\n  a  b\n#endif  ",
        "#if 0\n''R\"(\n  a  b\n#endif  "},
+      {"#if 0 in brackets that a bracket in its lines closes, then a cut-short literal: the #endif line goes on",
+       "(\n#if 0\n)'\n#endif X\n", "(\n#if 0\n)'\n#endif X\n"},
   });
 }
 

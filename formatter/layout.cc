@@ -664,6 +664,9 @@ void LayoutEngine::onVerbatim(LoopState& s) {
   const std::string_view text = state.tokenText;
   emitText(text);
   outColumn = toInt16(static_cast<long long>(text.size() - text.rfind('\n') - 1));
+  // They begin with a line end: a literal cut short before it has ended,
+  // and the directive line goes on.
+  lineMustEnd = false;
   directive = {true, 2, false};
   s.lineBroken = false;
 }
