@@ -80,6 +80,9 @@ TEST(CompileSafety, HeaderNames) {
        "x=''__has_include</*>\nR\"(*/\n  a  b)\";  y  =  1;\nint z;\n"},
       {"in brackets, a digit separator before a continuation", "f(0'\\\nf'/* c\n  x  y);\nint  z; /* d */\n",
        "f(0'\\\nf'/* c\n  x  y);\nint  z; /* d */\n"},
+      {"C with trigraphs: where only C reads a header name, a \"<\" that finds no \">\" on the line that \"?\?/\" "
+       "continues keeps that line's end",
+       "x = ''__has_include<a<:  ?\?/\nb\n>;\n", "x=''__has_include<a<:  ?\?/\nb\n>;\n"},
       {"a quoted name after #include holds no escapes", "#include \"a\\\" b\"  c\nint  y;\n",
        "#include \"a\\\" b\"  c\nint y;\n"},
       {"only the directive's own name is #include", "f(a,\n# x #include <a  b>\nb);\n", "f(a,\n# x #include <a b>\nb);\n"},
@@ -173,6 +176,10 @@ TEST(CompileSafety, DirectiveTextAndTurnedOffGroups) {
       {"#pragma message", "#pragma message don't\nint c = 'a   b';\n", "#pragma message don't\nint c='a   b';\n"},
       {"no comment after a literal that the line end cut short in #error", "#error \"\"\"\n // c\n",
        "#error \"\"\"\n" + sp(44) + "// c \n\n"},
+      {"no comment after a // comment that ends #error: it would be part of it", "#error x // c\n/* d\ne */\nint x;\n",
+       "#error x // c\n/* d\ne */\n\nint x;\n"},
+      {"... nor one that the end of input cuts off", "#pragma message x // c\n/* d\n",
+       "#pragma message x // c\n/* d\n*/\n"},
       {"prose in #if 0", "#if 0\nThis isn't code\n#endif\nint c = 'a   b';\n",
        "#if 0\nThis isn't code\n#endif\nint c='a   b';\n"},
       {"a mid-line #endif inside #if 0 stays there", "#if 0\nint x; #endif\n#endif\nint z;\n",
@@ -188,6 +195,12 @@ TEST(CompileSafety, DirectiveTextAndTurnedOffGroups) {
       {"nothing joins a line that a cut-short literal ends", "if (a) 'x\n{\nb;\n}\n", "if (a)\n\t'x\n{\n\tb;\n}\n",
        kStyle2},
       {"a cut-short literal in a group keeps its line end", "f('a,\n b);\n", "f('a,\nb);\n"},
+      {"#if 0: C reads a raw string after '' that the end of input cuts off, blanks and all",
+       "#if 0\n''R\"(\n#  ", "#if 0\n''R\"(\n#  "},
+      {"... also after the #endif that C++ reads there", "#if 0\n''R\"(\n  a  b\n#endif  ",
+       "#if 0\n''R\"(\n  a  b\n#endif  "},
+      {"#if 0 in brackets that a bracket in its lines closes, then a cut-short literal: the #endif line goes on",
+       "(\n#if 0\n)'\n#endif X\n", "(\n#if 0\n)'\n#endif X\n"},
   });
 }
 
@@ -253,6 +266,11 @@ TEST(CompileSafety, CommentsAfterASlash) {
       {"a block comment after a division", "x = a / /* c */\nb;\n", "x=a/ /* c */\nb;\n"},
       {"a // comment that reaches its column right after a division", "x = a / // c\nb;\n", "x=a/ // c \nb;\n",
        column3},
+      {"a // comment right after ?\?: ?\?/ would be a backslash", "x = a?\? // c\nb;\n", "x=a?\? // c \nb;\n",
+       column3},
+      {"a block comment right after ?\?", "x = a?\? /* c */\nb;\n", "x=a?\? /* c */\nb;\n"},
+      {"on a directive line a comment after a continuation stays on that line",
+       "#define A \\\n/* c */ \"x", "#define A \\\n /* c */\"x"},
   });
 }
 
@@ -301,6 +319,10 @@ TEST(CompileSafety, BackslashesBeforeLineEnds) {
        "int f(void)\n{\n\tenum\n\t{\n\t\tNL='\\\\\nn'\n\t};\n\treturn NL;\n}\n"},
       {"... which then escapes a quote", "int f(void)\n{\n\ts = \"a\\\\\n\\\" b\";\n}\n",
        "int f(void)\n{\n\ts=\"a\\\\\n\\\" b\";\n}\n"},
+      // The layout breaks the line after the header: a blank kept after the
+      // backslash would make a continuation of that line end for gcc.
+      {"a group that the end of input cuts off after a backslash and a blank", "if(\\ ", "if (\\"},
+      {"... after ?\?/ and blanks", "while (x,?\?/  ", "while (x,?\?/"},
   });
 }
 

@@ -56,6 +56,7 @@ inline void LayoutEngine::writeIndentUnits(int units) {
   }
   afterNumber = false;
   afterExponent = false;
+  afterHeaderName = false;
 }
 
 inline bool LayoutEngine::wouldJoin(int next) const {
@@ -63,7 +64,7 @@ inline bool LayoutEngine::wouldJoin(int next) const {
   // at, and two words, which always join, are told from the bytes alone.
   if (!hasClass(lastByte, kJoinable) || !hasClass(next, kJoinable)) return false;
   if (hasClass(lastByte, kWordStart) && hasClass(next, kWordStart)) return true;
-  return joinsByRule({lastByte, prevByte, afterNumber, afterExponent}, next);
+  return joinsByRule({lastByte, prevByte, afterNumber, afterExponent, afterHeaderName}, next);
 }
 
 inline void LayoutEngine::writeText(std::string_view text, Placement placement) {
@@ -90,6 +91,7 @@ void LayoutEngine::writeToken(bool dropIndent) {
     writeText(state.tokenText, {.spacedInSource = facts.spaceBefore,
                                 .forceSpace = facts.keepSpace && outColumn != 0,
                                 .dropIndent = dropIndent});
+    afterHeaderName = facts.headerName;
     if (facts.number) noteNumber();
     return;
   }
@@ -125,6 +127,7 @@ void LayoutEngine::writeTokenLeavingFacts(bool dropIndent) {
   // belongs to that directive (whose name is behind it).
   if (facts.directiveGoesOn && !directive.active) directive = {true, 2, false};
   if (facts.openLiteral) lineMustEnd = true;
+  afterHeaderName = facts.headerName;
   if (facts.number) noteNumber();
 }
 
@@ -187,8 +190,15 @@ void LayoutEngine::writeLineEnd(std::int16_t levels, std::int16_t sameLine) {
 void LayoutEngine::writeComment() {
   // A comment goes on a line of its own after a literal that its line end cut
   // short, and after a backslash-newline: there it would continue the line
-  // before and could join its last byte ("/" and "/*" make "//*").
-  if (lineMustEnd || (prevByte == '\\' && lastByte == '\n')) newLine();
+  // before and could join its last byte ("/" and "/*" make "//*"). On a
+  // directive line a line end there would end the directive: a space keeps
+  // them apart instead.
+  const bool afterContinuation = prevByte == '\\' && lastByte == '\n';
+  if (afterContinuation && directive.active && !lineMustEnd) {
+    put(' ');
+  } else if (lineMustEnd || afterContinuation) {
+    newLine();
+  }
   const PendingComments& comments = state.pendingComments;
   for (std::size_t i = 0; i < comments.size(); ++i) {
     // A "//" comment runs to the end of its output line: whatever follows it
@@ -203,7 +213,7 @@ void LayoutEngine::writeOneComment(const PendingComment& comment) {
   switch (comment.commentKind) {
     case COMMENT_BLOCK:
       // Written where the output stands; the column count ignores it.
-      if (lastByte == '/' && !afterBlockComment) put(' ');  // "/" and "/*" would make "//*"
+      if (joinsASlash()) put(' ');  // "/" and "/*" would make "//*", "??" and "/*" the trigraph "??/"
       emitText(comment.commentText);
       afterBlockComment = true;
       return;
@@ -219,7 +229,7 @@ void LayoutEngine::writeOneComment(const PendingComment& comment) {
       break;
     case COMMENT_TRAILING:
       putSpaces(toInt16(options.commentColumn - 1));
-      if (lastByte == '/' && !afterBlockComment) put(' ');  // "/" and "//" would make "///"
+      if (joinsASlash()) put(' ');  // "/" and "//" would make "///", "??" and "//" the trigraph "??/"
       break;
     case COMMENT_NONE:
       return;
@@ -670,6 +680,9 @@ void LayoutEngine::onVerbatim(LoopState& s) {
   const std::string_view text = state.tokenText;
   emitText(text);
   outColumn = toInt16(static_cast<long long>(text.size() - text.rfind('\n') - 1));
+  // They begin with a line end: a literal cut short before it has ended,
+  // and the directive line goes on.
+  lineMustEnd = false;
   directive = {true, 2, false};
   s.lineBroken = false;
 }

@@ -193,6 +193,11 @@ class LayoutEngine {
   /// written last into one C token.
   bool wouldJoin(int next) const;
   void writeOneComment(const PendingComment& comment);
+  /// Whether a "/" written next would join the bytes written last: after a
+  /// "/" (not the end of a block comment) or after "??", which makes "??/".
+  bool joinsASlash() const {
+    return (lastByte == '/' && !afterBlockComment) || (lastByte == '?' && prevByte == '?');
+  }
   void fillWords(std::string_view text, CommentKind kind);
   /// fillWords for a text whose only separator is the space, with no line
   /// end in it, whose columns stay far from the wrap of outColumn.
@@ -218,6 +223,7 @@ class LayoutEngine {
     lastByte = c;
     afterNumber = false;
     afterExponent = false;
+    afterHeaderName = false;
     if (c == '\n') lineMustEnd = false;
   }
   void emitText(std::string_view text) {
@@ -230,6 +236,7 @@ class LayoutEngine {
     lastByte = static_cast<unsigned char>(text.back());
     afterNumber = false;
     afterExponent = false;
+    afterHeaderName = false;
   }
   void emitSpaces(std::size_t n) {
     if (n == 0) return;
@@ -241,6 +248,7 @@ class LayoutEngine {
     lastByte = ' ';
     afterNumber = false;
     afterExponent = false;
+    afterHeaderName = false;
   }
   void put(int c) {
     emit(c);
@@ -273,6 +281,7 @@ class LayoutEngine {
   int prevByte = '\n';             // the byte before lastByte
   bool afterNumber = false;        // the last bytes written end a number (1, 0x1p, 12_m)
   bool afterExponent = false;      // ... that ends in an exponent's letter (1e, 0x1p, 0xFE)
+  bool afterHeaderName = false;    // the last bytes written end a <...> file name
   bool lineMustEnd = false;        // a literal that its line end cut short was written last
   bool afterBlockComment = false;  // the last bytes written are a block comment's "*/"
   bool outputEnded = false;

@@ -1,5 +1,7 @@
 #include "formatter/layout_tokens.h"
 
+#include <algorithm>
+
 #include "formatter/char_class.h"
 
 namespace kivra {
@@ -56,6 +58,16 @@ bool directiveMayFollow(std::string_view rest) {
     return word == "import" || word == "module" || word == "export" || word == "__import";
   }
   return false;
+}
+
+// Whether a stretch kept as it stands would open a directive or a C++
+// module line where it began a line: it begins with what opens a directive,
+// a word that may open a module line, or a continuation before either.
+bool mayOpenALine(std::string_view kept) {
+  const bool moduleWord = kept.starts_with("import") || kept.starts_with("module") || kept.starts_with("export") ||
+                          kept.starts_with("__import");
+  const bool continuation = kept[0] == '\\' || kept.starts_with("?\?/");
+  return beginsDirective(kept) || moduleWord || (continuation && directiveMayFollow(kept.substr(1)));
 }
 
 }  // namespace
@@ -167,7 +179,8 @@ TokenKind LayoutTokens::takeCode(const lex::Token& first) {
       setView(spelled);
       facts_.openLiteral = first.has(lex::kCutByLineEnd) || first.has(lex::kCutByEnd);
       facts_.openAtEnd = first.has(lex::kCutByEnd);
-      return first.kind == Kind::kHeaderName && spelled[0] == '<' ? TK_OTHER : TK_WORD;
+      facts_.headerName = first.kind == Kind::kHeaderName && spelled[0] == '<';
+      return facts_.headerName ? TK_OTHER : TK_WORD;
     }
     case Kind::kPunctuator:
       return takePunctuator(first);
@@ -417,6 +430,11 @@ class GroupText {
   }
   void byte(char c) { bytes(std::string_view(&c, 1)); }
   std::size_t size() const { return store_.size() + static_cast<std::size_t>(to_ - from_); }
+  bool endsWith(std::string_view tail) const {
+    const std::string_view run = from_ == to_ ? std::string_view() : lexer_.text(from_, to_);
+    if (run.size() >= tail.size()) return run.ends_with(tail);
+    return tail.ends_with(run) && std::string_view(store_).ends_with(tail.substr(0, tail.size() - run.size()));
+  }
   /// Makes the byte at index (one of the text's own) a line end.
   void lineEndAt(std::size_t index) {
     if (index >= store_.size() && lexer_.text(from_ + (index - store_.size()), to_)[0] == '\n') return;
@@ -479,7 +497,10 @@ class LayoutTokens::Group {
       }
       if (t.kind == Kind::kEnd) {
         // The end of input in an open group: its last line keeps its end.
-        if (t.has(lex::kSpaceBefore)) run_ = true;
+        // Blanks after a backslash do not stay: a line end that the layout
+        // writes after them would make a continuation of it for gcc.
+        const bool afterBackslash = out_.endsWith("\\") || out_.endsWith("?\?/");
+        if (t.has(lex::kSpaceBefore) && !afterBackslash) run_ = true;
         if (runHoldsLineEnd_) keepLineEnd_ = true;
         flushRun();
         break;
@@ -502,6 +523,9 @@ class LayoutTokens::Group {
     }
     return directiveLine_;
   }
+  /// Whether the group closed where a line end must follow: after a stretch
+  /// whose last reading left a literal or comment open to the line end.
+  bool endsBeforeLineEnd() const { return keepLineEnd_ && depth_ <= 0; }
 
  private:
   // Blanks and continuations before the next token: each run of white space
@@ -560,17 +584,22 @@ class LayoutTokens::Group {
       if (last.kind == Kind::kPunctuator) countBracket(t_.text(last));
       directive = directive || last.has(lex::kDirectiveStart);
     }
+    const std::string_view kept = t_.lexer_.text(first.begin, last.end);
     // A directive line that some reading reads in it ("export import x"
-    // first on a line, in C++) keeps the line end before it.
+    // first on a line, in C++; "??=" where trigraphs are replaced) keeps the
+    // line end before it.
+    directive = directive || beginsDirective(kept);
     if (directive && lineRun_ != std::string::npos && first.has(lex::kFirstOnLine)) {
       out_.lineEndAt(lineRun_);
       directiveLine_ = true;
     }
-    const std::string_view kept = t_.lexer_.text(first.begin, last.end);
     out_.source(first.begin, last.end);
     at_ = last.end;
     if (last.has(lex::kCutByLineEnd) || first.has(lex::kRawLookalike)) keepLineEnd_ = true;
-    if (first.has(lex::kKeepsLineEnd)) lineEndStays_ = true;
+    // Some reading may begin a line inside it where another continues one
+    // ("\ " and a line end, then "module"): joined to the next line, what
+    // stands first on that line could open a C++ module line.
+    if (first.has(lex::kKeepsLineEnd) || kept.find('\n') != std::string_view::npos) lineEndStays_ = true;
     if (last.has(lex::kCutByEnd)) {
       t_.facts_.openAtEnd = true;
       ended_ = true;
@@ -588,6 +617,11 @@ class LayoutTokens::Group {
     at_ = last.end;
     keepLineEnd_ = true;
     lineRun_ = std::string::npos;
+    // A stretch in it that the end of input cuts off: nothing may follow.
+    if (last.has(lex::kCutByEnd)) {
+      t_.facts_.openAtEnd = true;
+      ended_ = true;
+    }
   }
 
   // Comments, literals and file names, copied as they are; nothing inside
@@ -663,6 +697,7 @@ TokenKind LayoutTokens::takeGroup(const lex::Token& opener) {
   // A group that closes on a directive line that began inside it leaves the
   // rest of that line to the directive.
   facts_.directiveGoesOn = group.read() && !inDirective;
+  facts_.openLiteral = facts_.openLiteral || group.endsBeforeLineEnd();
   setView(group.text());
   lexer_.keepFrom(lex::Lexer::kNoKeep);
   return TK_GROUP;
@@ -673,29 +708,29 @@ TokenKind LayoutTokens::takeStretch(lex::Token first) {
   // as they stand.
   lex::Token last = first;
   lexer_.keepFrom(first.begin);
-  while (!last.has(lex::kStretchEnd) && last.kind != Kind::kEnd) last = takeLexed();
-  // Where a reading read no raw string only because of a blank, the rest of
-  // the line stays too.
-  if (first.has(lex::kRawLookalike)) {
-    last = takeToLineEnd(last);
+  // A directive line that opens in it goes on after it ("#??(" then "}").
+  bool opensDirective = first.has(lex::kDirectiveStart);
+  while (!last.has(lex::kStretchEnd) && last.kind != Kind::kEnd) {
+    last = takeLexed();
+    if (last.has(lex::kDirectiveStart)) opensDirective = true;
+    if (last.has(lex::kEndsDirective)) opensDirective = false;
   }
+  // Where a reading read no raw string only because of a blank, or a "<"
+  // without its ">" where a file name may stand, the rest of the line stays
+  // too (a ">" brought onto it would make a file name).
+  const bool restOfLine = first.has(lex::kRawLookalike) || last.has(lex::kKeepsLineEnd);
+  if (restOfLine) last = takeToLineEnd(last);
   const std::string_view kept = lexer_.text(first.begin, last.end);
   lexer_.keepFrom(lex::Lexer::kNoKeep);
   state_.tokenStore.assign(kept);
   setStored();
   atLineStart = false;
-  facts_.openLiteral = last.has(lex::kCutByLineEnd) || last.has(lex::kCutByEnd) || first.has(lex::kRawLookalike);
+  facts_.openLiteral = last.has(lex::kCutByLineEnd) || last.has(lex::kCutByEnd) || restOfLine;
   facts_.openAtEnd = last.has(lex::kCutByEnd);
   facts_.number = last.kind == Kind::kNumber;
+  facts_.directiveStart = opensDirective;
   const bool wordLike = isWordToken(first) || first.kind == Kind::kCharLiteral || first.kind == Kind::kStringLiteral;
-  // It must not begin a line where it did not: where it begins with what
-  // opens a directive, a word that may open a C++ module line, or a
-  // continuation before either.
-  const bool moduleWord = kept.starts_with("import") || kept.starts_with("module") || kept.starts_with("export") ||
-                          kept.starts_with("__import");
-  const bool continuation = kept[0] == '\\' || kept.starts_with("?\?/");
-  facts_.noLineStart = !first.has(lex::kDirectiveStart) && !first.has(lex::kFirstOnLine) &&
-                       (beginsDirective(kept) || moduleWord || (continuation && directiveMayFollow(kept.substr(1))));
+  facts_.noLineStart = !first.has(lex::kDirectiveStart) && !first.has(lex::kFirstOnLine) && mayOpenALine(kept);
   facts_.keepSpace = first.has(lex::kSpaceBefore) && (kept.starts_with('\\') || kept.starts_with("?\?/"));
   afterOperator = !wordLike;
   return wordLike ? TK_WORD : TK_OTHER;
@@ -709,6 +744,9 @@ TokenKind LayoutTokens::takeSkippedGroup(const lex::Token& lineEnd) {
   std::uint64_t end = lineEnd.end;
   lexer_.keepFrom(begin);
   while (peek().has(lex::kSkipped) && peek().kind != Kind::kEnd) end = takeLexed().end;
+  // Where a stretch runs to the end of input (C reads a raw string there,
+  // which the end cuts off), what stands before the end is the stretch's.
+  if (peek().kind == Kind::kEnd && peek().has(lex::kStretch)) end = std::max(end, peek().end);
   state_.tokenStore.assign(lexer_.text(begin, end));
   lexer_.keepFrom(lex::Lexer::kNoKeep);
   setStored();
@@ -745,7 +783,9 @@ TokenKind LayoutTokens::takeDirectiveText() {
   setStored();
   facts_.spaceBefore = false;
   facts_.openAtEnd = last.has(lex::kCutByEnd);
-  facts_.openLiteral = last.has(lex::kCutByLineEnd) || facts_.openAtEnd;
+  // A "//" comment that ends it runs to the line end: a comment written
+  // after it there would be part of it.
+  facts_.openLiteral = last.has(lex::kCutByLineEnd) || facts_.openAtEnd || last.kind == Kind::kLineComment;
   atLineStart = false;
   afterOperator = false;
   return TK_OTHER;

@@ -948,6 +948,20 @@ std::size_t Lexer::withBlanksAfterBackslash(std::string_view source, std::size_t
   return b < source.size() && source[b] == '\n' ? b : end;
 }
 
+std::size_t Lexer::withBlanksAfterContinuation(std::string_view source, std::size_t end) {
+  // A stretch whose text ends in a line end that some reading takes for a
+  // continuation ("\", blanks, a line end) keeps the blanks after it: there
+  // they stand between the tokens that the continuation joins ("=\ " and a
+  // line end, then " =").
+  if (end == 0 || source[end - 1] != '\n') return end;
+  std::size_t before = end - 1;
+  while (before > 0 && isBlank(static_cast<unsigned char>(source[before - 1]))) --before;
+  if (!endsInBackslash(source.substr(0, before))) return end;
+  std::size_t b = end;
+  while (b < source.size() && isBlank(static_cast<unsigned char>(source[b]))) ++b;
+  return b;
+}
+
 bool Lexer::meets(const Runner& a, const Runner& b) {
   // Two readings meet where the next token is the same in both, read in the
   // same state; what stands before it is white space to each, or tokens of
@@ -1023,6 +1037,9 @@ void Lexer::markStretch(std::string_view source, std::size_t from) {
   bool keeps = false;
   bool atEnd = false;
   std::size_t furthest = 0;
+  // How far the readings' tokens reach before the line end that the last
+  // of them took, if it was one.
+  std::size_t furthestBeforeLineEnd = 0;
   for (const Runner& r : runners_) {
     alike = alike && r.taken == runners_[0].taken && r.digest == runners_[0].digest;
     cut = cut || r.endsCut;
@@ -1030,6 +1047,7 @@ void Lexer::markStretch(std::string_view source, std::size_t from) {
     keeps = keeps || r.keepsLineEnd;
     atEnd = atEnd || r.cutByEnd;
     furthest = std::max(furthest, r.lastEnd);
+    furthestBeforeLineEnd = std::max(furthestBeforeLineEnd, r.lastKind == Kind::kLineEnd ? r.endBeforeLast : r.lastEnd);
   }
   stretch_ = !alike;
   stretchCut_ = cut;
@@ -1062,11 +1080,14 @@ void Lexer::markStretch(std::string_view source, std::size_t from) {
   if (canonical.lastKind == Kind::kLineEnd && canonical.taken > 1 && furthest == canonical.lastEnd && !stretchAtEnd_ &&
       !continued) {
     stretchEnd_ = base_ + canonical.endBeforeLast;
-    // A continuation before that line end stays in the stretch.
+    // A continuation before that line end stays in the stretch, and so does
+    // what another reading reads as a token there (the blanks of a literal
+    // that "??/" and a line end continue).
     textEnd = (canonical.lastFacts & kSpliceBefore) != 0 ? canonical.lastBegin : canonical.endBeforeLast;
+    textEnd = std::max(textEnd, furthestBeforeLineEnd);
     stretchCut_ = true;
   }
-  stretchTextEnd_ = base_ + withBlanksAfterBackslash(source, textEnd);
+  stretchTextEnd_ = base_ + withBlanksAfterContinuation(source, withBlanksAfterBackslash(source, textEnd));
 }
 
 std::vector<Token> lexAll(std::string_view source, bool allReadings, std::size_t chunk) {

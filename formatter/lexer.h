@@ -301,6 +301,7 @@ class Lexer {
   bool readAlike(const Token& t, const ReadingLexer& canonical, std::size_t from);
   static bool meets(const Runner& a, const Runner& b);
   static std::size_t withBlanksAfterBackslash(std::string_view source, std::size_t end);
+  static std::size_t withBlanksAfterContinuation(std::string_view source, std::size_t end);
   void grow();
   std::string_view window() const {
     return {reinterpret_cast<const char*>(window_), static_cast<std::size_t>(limit_ - window_)};

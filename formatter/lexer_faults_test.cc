@@ -279,5 +279,71 @@ TEST(LexerFaults, ASplitDefineKeepsTheBlankAfterTheName) {
   });
 }
 
+// gcc's C++ reads a name that touches a <...> file name into it as a
+// literal's suffix, so the blank between them stays.
+TEST(LexerFaults, ANameAfterAHeaderNameStaysApart) {
+  checkAll({
+      {.name = "#include", .input = "#include <a.h> x\n", .exact = "#include<a.h> x\n"},
+      {.name = "a UCN", .input = "#include <a.h> \\u00e9\n", .exact = "#include<a.h> \\u00e9\n"},
+      {.name = "a comment between", .input = "#/**/include<> a\n", .holds = {"<> a"}},
+  });
+}
+
+// A group that closes in a stretch where another reading reads a literal
+// that the line end cuts short ("7'a)" in C17 is "7" and "'a)") ends its
+// line: a comment from the next line, brought up to it, would run into that
+// literal.
+TEST(LexerFaults, AGroupClosedInACutStretchEndsItsLine) {
+  checkAll({
+      {.name = "C17 reads a literal from the separator", .input = "f(7'a)\n  // c\n", .holds = {"f(7'a)\n", "// c"}},
+      {.name = "C reads a literal after it", .input = "f[7'a]'\n  // c\n", .holds = {"f[7'a]'\n", "// c"}},
+  });
+}
+
+// A directive line that a stretch opens, or that some reading reads first
+// on a line in brackets, stays one line: "#??(" opens one in every reading
+// (in C with trigraphs its "[" is no group); "??=" is "#" where trigraphs
+// are replaced.
+TEST(LexerFaults, ADirectiveLineAStretchOpens) {
+  checkAll({
+      {.name = "#?\?( then a brace", .input = "#?\?(}\nint  x;\n", .exact = "#?\?(}\nint x;\n"},
+      {.name = "?\?= first on a line in brackets", .input = "f(a,\n?\?=define X 1\nb);\n",
+       .exact = "f(a,\n?\?=define X 1\nb);\n"},
+      {.name = "?\?= alone in brackets", .input = "x = 1;\n[\n?\?=\n]", .exact = "x=1;\n[\n?\?=\n]"},
+  });
+}
+
+// In brackets, after a "<" that finds no ">" where a file name may stand,
+// C reads a raw string after "''" that the end of input cuts off: what
+// follows to the end stays as it stands, and nothing is added after it.
+TEST(LexerFaults, ARawStringOnlyCReadsCutOffInBrackets) {
+  checkAll({
+      {.name = "one blank on its last line", .input = "f(__has_include(<''R\"(\n ",
+       .exact = "f(__has_include(<''R\"(\n "},
+      {.name = "more lines", .input = "x = f(__has_include(<''R\"(\n  a  b\n  ",
+       .exact = "x=f(__has_include(<''R\"(\n  a  b\n  "},
+  });
+}
+
+// In brackets, after a backslash, blanks and a line end, which the language
+// reads as a stray backslash: there "module" or "import" stands first on its
+// line, and joined to the next line it would open a C++ module line.
+TEST(LexerFaults, AModuleWordAfterABlankContinuationInBrackets) {
+  checkAll({
+      {.name = "module", .input = "f(a,\\ \nmodule\nb);\n", .exact = "f(a,\\ \nmodule\nb);\n"},
+      {.name = "import", .input = "f(a,\\ \nimport\n<x>);\n", .exact = "f(a,\\ \nimport\n<x>);\n"},
+  });
+}
+
+// Where trigraphs are replaced, "??/" and a line end continue a literal
+// that the line end cuts short, and the blanks on the next line, before its
+// line end, are the literal's: they stay as they stand.
+TEST(LexerFaults, ALiteralThatATrigraphContinuesOntoBlanks) {
+  checkAll({
+      {.name = "a string and a space", .input = "x = \"?\?/\n \ny;\n", .exact = "x= \"?\?/\n \ny;\n"},
+      {.name = "a character and a TAB", .input = "c = '?\?/\n\t\ny;\n", .exact = "c= '?\?/\n\t\ny;\n"},
+  });
+}
+
 }  // namespace
 }  // namespace kivra

@@ -86,6 +86,8 @@ TEST(Lexer, ReadingsThatPart) {
       // C23 reads 1'a and then a character literal that its line end cuts short.
       {"digit separator", "x = 1'a' + 2;\ny", "x = 1'a:st ' + 2;:cut:st NL y"},
       {"blank splice", "a \\ \nb;", "a \\ ~b:st ;"},
+      // gcc reads "= =": the blank after the continuation keeps them apart.
+      {"blank splice, then blanks", "a =\\ \n =b;", "a =\\ ~ :st = b ;"},
       {"trigraph", "a ?\?= b;", "a ?:st ?:st =:st b ;"},
       {"suffix", "\"c\"_s;", "\"c\"_s:st ;"},
   };

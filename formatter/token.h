@@ -104,6 +104,7 @@ struct TokenFacts {
   bool openAtEnd = false;
   bool directiveGoesOn = false;  // a group that closed on a directive line: the rest of the line is the directive's
   bool number = false;           // a word whose last C token is a number (1, 0x1p, 12_m, a.5)
+  bool headerName = false;       // a <...> file name
   // The lines of a group that "#if 0" turns off, from the line end of that
   // directive to the name of the one that ends the group, to be written as
   // they stand; the directive line goes on after it.

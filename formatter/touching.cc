@@ -10,12 +10,14 @@ namespace kivra {
 namespace {
 
 // Two bytes that C or C++ reads as the beginning of one longer token (or
-// of a comment): "a - -b" is no "a --b", "x / *p" no "x /*p".
+// of a comment): "a - -b" is no "a --b", "x / *p" no "x /*p". "? ?" is
+// kept apart too: what follows the second "?" (in "? ?-b" the "-") may make
+// a trigraph of the two, and that byte is not known here.
 constexpr std::string_view kPairs[] = {
-    "++", "--", "&&", "||", "<<", ">>", "##", "//", "..", "->", "/*", "*/", "::", "<:", "<%", "%>", "%:", ":>",
-    "+=", "-=", "*=", "/=", "%=", "&=", "|=", "^=", "<=", ">=", "==", "!=", ".*", "\\u", "\\U",
+    "?\?", "++", "--", "&&", "||", "<<", ">>", "##", "//", "..", "->", "/*", "*/", "::", "<:", "<%",  "%>",
+    "%:",  ":>", "+=", "-=", "*=", "/=", "%=", "&=", "|=", "^=", "<=", ">=", "==", "!=", ".*", "\\u", "\\U",
 };
-// Three: "-> *" is no "->*", "<= >" no "<=>", "%: %:" no "%:%:", and "? ?="
+// Three: "-> *" is no "->*", "<= >" no "<=>", "%: %:" no "%:%:", and "?? ="
 // no trigraph "??=" ("#") in the readings that replace them.
 constexpr std::string_view kTriples[] = {
     "->*", "<=>", "%:%", "?\?=", "?\?(", "?\?/", "?\?)", "?\?'", "?\?<", "?\?!", "?\?>", "?\?-",
@@ -55,6 +57,9 @@ bool isTriple(int a, int b, int c) {
 
 bool joinsByRule(const WrittenTail& tail, int next) {
   const int last = tail.last;
+  // gcc's C++ reads a name that touches a <...> file name into it, as a
+  // literal's suffix ("#include <a.h>x" asks for "a.h>").
+  if (tail.headerName) return hasClass(next, kWordStart) || next == '\\';
   // The bytes a C compiler reads into one name or number ("$" and 0x80..0xFF
   // taken as some compilers take them) are those that begin a word.
   if (hasClass(last, kWordStart)) {

@@ -8,10 +8,11 @@ namespace kivra {
 
 /// What the layout wrote last, as far as the question needs it.
 struct WrittenTail {
-  int last = '\n';         // the last byte written
-  int before = '\n';       // the byte before it
-  bool number = false;     // the last bytes end a number (1, 0x1p, 12_m)
-  bool exponent = false;   // ... that ends in an exponent's letter (1e, 0x1p, 0xFE)
+  int last = '\n';          // the last byte written
+  int before = '\n';        // the byte before it
+  bool number = false;      // the last bytes end a number (1, 0x1p, 12_m)
+  bool exponent = false;    // ... that ends in an exponent's letter (1e, 0x1p, 0xFE)
+  bool headerName = false;  // the last bytes end a <...> file name
 };
 
 /// wouldJoin for two bytes that both may take part in a longer token.
