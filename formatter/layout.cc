@@ -83,19 +83,23 @@ inline void LayoutEngine::writeText(std::string_view text, Placement placement) 
   afterTrigraphBackslash = text.ends_with("?\?/");
 }
 
-void LayoutEngine::writeToken(bool dropIndent) {
-  // Most tokens are whole and leave nothing behind them that a later one must
-  // mind: one test lets them pass.
+inline void LayoutEngine::writeToken(bool dropIndent) {
+  // Most tokens are whole, nothing is owed before them (a line to end, an
+  // indent unit, a space kept) and they leave nothing behind them that a
+  // later one must mind: one test lets them pass, and they go out as they are.
   const TokenFacts& facts = state.facts;
-  if (!(facts.openAtEnd | facts.directiveGoesOn | facts.openLiteral)) {
-    writeText(state.tokenText, {.spacedInSource = facts.spaceBefore,
-                                .forceSpace = facts.keepSpace && outColumn != 0,
-                                .dropIndent = dropIndent});
-    afterHeaderName = facts.headerName;
-    if (facts.number) noteNumber();
+  const std::string_view text = state.tokenText;
+  if ((facts.openAtEnd | facts.directiveGoesOn | facts.openLiteral | facts.keepSpace | facts.headerName |
+       lineMustEnd | pendingIndent) ||
+      owedUnits_ != 0 || text.empty()) {
+    writeTokenLeavingFacts(dropIndent);
     return;
   }
-  writeTokenLeavingFacts(dropIndent);
+  if (facts.spaceBefore && wouldJoin(static_cast<unsigned char>(text.front()))) put(' ');
+  putText(text);
+  // "??/" is a backslash where trigraphs are replaced.
+  afterTrigraphBackslash = text.ends_with("?\?/");
+  if (facts.number) noteNumber();
 }
 
 void LayoutEngine::noteNumber() {

@@ -136,7 +136,8 @@ class LayoutEngine {
 
   /// Writes tokenText, after the owed indent unit unless dropIndent.
   void writeToken(bool dropIndent);
-  /// writeToken for a token whose facts ask more of what follows it.
+  /// writeToken for any token: one whose facts ask more of what follows it,
+  /// or one that something is owed before.
   void writeTokenLeavingFacts(bool dropIndent);
   /// The token just written ends a number: what may not touch it.
   void noteNumber();
