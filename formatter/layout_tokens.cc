@@ -428,7 +428,14 @@ class GroupText {
     store_ += b;
     from_ = to_ = kAstray;
   }
-  void byte(char c) { bytes(std::string_view(&c, 1)); }
+  void byte(char c) {
+    // Most runs of white space are one blank that the source has there.
+    if (to_ < seen_ && lexer_.text(to_, to_ + 1)[0] == c) {
+      ++to_;
+      return;
+    }
+    bytes(std::string_view(&c, 1));
+  }
   std::size_t size() const { return store_.size() + static_cast<std::size_t>(to_ - from_); }
   bool endsWith(std::string_view tail) const {
     const std::string_view run = from_ == to_ ? std::string_view() : lexer_.text(from_, to_);
@@ -486,13 +493,15 @@ class LayoutTokens::Group {
       out_.seen(t.end);
       // Most tokens of a group are names, numbers and operators, with
       // nothing before them but blanks and nothing that a rule below looks
-      // for: they go straight to addCode.
+      // for: they go straight to addPlain (the token stays valid when
+      // taken, until the next peek).
       if ((t.facts & kNotPlain) == 0 && isPlainCode(t.kind)) {
         if (t.has(lex::kSpaceBefore)) run_ = true;
-        const lex::Token& k = t_.takeLexed();
-        at_ = k.end;
+        t_.takeLexed();
+        at_ = t.end;
         flushRun();
-        addCode(k);
+        lineRun_ = std::string::npos;
+        addPlain(t);
         continue;
       }
       if (t.kind == Kind::kEnd) {
@@ -651,6 +660,18 @@ class LayoutTokens::Group {
     // C++ reads "export import" or "export module" first on a line as a
     // directive too: the line end before the "export" may have to stay.
     if (!(k.has(lex::kFirstOnLine) && spelled == "export")) lineRun_ = std::string::npos;
+    addPlain(k);
+    // A C++ module word first on its line opens a directive when what it
+    // asks for follows on that line: its line is not joined to the next.
+    if (k.kind == Kind::kIdentifier && k.has(lex::kFirstOnLine) &&
+        (spelled == "import" || spelled == "module" || spelled == "export" || spelled == "__import"))
+      lineEndStays_ = true;
+  }
+
+  // What is left of addCode for a token that opens no directive and stands
+  // first on no line: the brackets, the "=" rule and the source run.
+  [[gnu::always_inline]] void addPlain(const lex::Token& k) {
+    const std::string_view spelled = t_.text(k);
     if (k.kind == Kind::kPunctuator) {
       countBracket(spelled);
       if (spelled == "=" && t_.options_.spaceAssign && !t_.afterOperator) {
@@ -661,11 +682,6 @@ class LayoutTokens::Group {
     }
     out_.source(k.begin, k.end);
     t_.afterOperator = endsInOperator(spelled.back());
-    // A C++ module word first on its line opens a directive when what it
-    // asks for follows on that line: its line is not joined to the next.
-    if (k.kind == Kind::kIdentifier && k.has(lex::kFirstOnLine) &&
-        (spelled == "import" || spelled == "module" || spelled == "export" || spelled == "__import"))
-      lineEndStays_ = true;
   }
 
   // The facts that ask more of a token than addCode does.
