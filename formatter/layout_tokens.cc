@@ -108,7 +108,15 @@ TokenKind LayoutTokens::take() {
     // tokens on either side must not run together.
     facts_.spaceBefore = gap_ || afterLineEnd_;
     if (t.has(lex::kStretch)) return finished(takeStretch(takeLexed()));
+    // Names, numbers and operators first: most tokens are one of them.
     switch (t.kind) {
+      case Kind::kIdentifier:
+      case Kind::kNumber:
+        atLineStart = false;
+        return finished(takeWord(takeLexed()));
+      case Kind::kPunctuator:
+        atLineStart = false;
+        return finished(takePunctuator(takeLexed()));
       case Kind::kEnd:
         state_.tokenStore.clear();
         return TK_EOF;
@@ -315,8 +323,11 @@ bool LayoutTokens::opensModuleLine(std::string_view word) {
 TokenKind LayoutTokens::takePunctuator(const lex::Token& t) {
   const std::string_view spelled = text(t);
   if (t.has(lex::kKeepsLineEnd)) return takeRestOfLine(t, TK_OTHER);
-  if (spelled == "(" || spelled == "[" || spelled == "<:") return takeGroup(t);
+  if (spelled == "<:") return takeGroup(t);
   switch (spelled.size() == 1 ? spelled[0] : 0) {
+    case '(':
+    case '[':
+      return takeGroup(t);
     case ';':
     case ':':
       // ":" ends a statement for the layout just as ";" does.
@@ -334,8 +345,16 @@ TokenKind LayoutTokens::takePunctuator(const lex::Token& t) {
       setView(options_.spaceAssign && !afterOperator ? " = " : "=");
       afterOperator = true;
       return TK_OTHER;
-    default:
+    case 0:
+    case '#':
       break;
+    default:
+      // Any other operator of one character opens no directive and stays
+      // whole: it is a token as it stands.
+      facts_.directiveStart = t.has(lex::kDirectiveStart);
+      afterOperator = true;
+      setView(spelled);
+      return TK_OTHER;
   }
   // The digraphs of the braces.
   if (spelled == "<%" || spelled == "%>") {
