@@ -38,6 +38,11 @@ void LayoutEngine::writeOwedUnits() {
   lastByte = options.indentSpaces == 0 ? '\t' : ' ';
 }
 
+inline void LayoutEngine::oweUnit() {
+  ++owedUnits_;
+  outColumn = toInt16(outColumn + (options.indentSpaces == 0 ? options.tabWidth : options.indentSpaces));
+}
+
 inline void LayoutEngine::writeIndentUnits(int units) {
   if (units <= 0) return;
   payIndent();
@@ -84,17 +89,25 @@ inline void LayoutEngine::writeText(std::string_view text, Placement placement) 
 }
 
 inline void LayoutEngine::writeToken(bool dropIndent) {
-  // Most tokens are whole, nothing is owed before them (a line to end, an
-  // indent unit, a space kept) and they leave nothing behind them that a
+  // Most tokens are whole, nothing is owed before them but indentation (no
+  // line to end, no space kept) and they leave nothing behind them that a
   // later one must mind: one test lets them pass, and they go out as they are.
   const TokenFacts& facts = state.facts;
   const std::string_view text = state.tokenText;
   if ((facts.openAtEnd | facts.directiveGoesOn | facts.openLiteral | facts.keepSpace | facts.headerName |
-       lineMustEnd | pendingIndent) ||
-      owedUnits_ != 0 || text.empty()) {
+       lineMustEnd) ||
+      text.empty()) {
     writeTokenLeavingFacts(dropIndent);
     return;
   }
+  // The token's own indent unit goes out in one run with those that the line
+  // break owes; those follow its line end, which joins nothing either, so
+  // they may go out before the space test.
+  if (pendingIndent) {
+    pendingIndent = false;
+    if (!dropIndent) oweUnit();
+  }
+  payIndent();
   if (facts.spaceBefore && wouldJoin(static_cast<unsigned char>(text.front()))) put(' ');
   putText(text);
   // "??/" is a backslash where trigraphs are replaced.

@@ -215,6 +215,8 @@ class LayoutEngine {
     if (owedUnits_ > 0) writeOwedUnits();
   }
   void writeOwedUnits();
+  /// One more indent unit owed, counted in outColumn as writeIndentUnits counts it.
+  void oweUnit();
   void emit(int c) {
     payIndent();
     afterTrigraphBackslash = false;
