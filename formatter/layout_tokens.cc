@@ -1,6 +1,7 @@
 #include "formatter/layout_tokens.h"
 
 #include <algorithm>
+#include <array>
 
 #include "formatter/char_class.h"
 
@@ -68,6 +69,28 @@ bool mayOpenALine(std::string_view kept) {
                           kept.starts_with("__import");
   const bool continuation = kept[0] == '\\' || kept.starts_with("?\?/");
   return beginsDirective(kept) || moduleWord || (continuation && directiveMayFollow(kept.substr(1)));
+}
+
+// The words the layout looks for besides its keywords: C++'s module words.
+constexpr std::string_view kModuleWords[] = {"import", "module", "export", "__import"};
+constexpr std::size_t kLongestLayoutWord = 8;
+// For each length, a bit for the first byte of each keyword and module word
+// ("_" and the small letters are the 32 bytes from "_" on): most words are
+// told apart by it at once.
+constexpr std::array<std::uint32_t, kLongestLayoutWord + 1> makeLayoutWordStarts() {
+  std::array<std::uint32_t, kLongestLayoutWord + 1> starts{};
+  auto add = [&](std::string_view w) { starts[w.size()] |= std::uint32_t{1} << (w[0] - '_'); };
+  for (std::string_view w : keywordTable) add(w);
+  for (std::string_view w : kModuleWords) add(w);
+  return starts;
+}
+constexpr auto kLayoutWordStarts = makeLayoutWordStarts();
+
+// Whether a word may be one the layout looks for.
+bool maySpeakToLayout(std::string_view word) {
+  if (word.size() > kLongestLayoutWord) return false;
+  const unsigned bit = static_cast<unsigned char>(word[0]) - unsigned{'_'};
+  return bit < 32 && ((kLayoutWordStarts[word.size()] >> bit) & 1) != 0;
 }
 
 }  // namespace
@@ -288,6 +311,10 @@ TokenKind LayoutTokens::takeWord(const lex::Token& first) {
   // C++ reads "module" or "import" first on a line as a directive: the line
   // stays one.
   facts_.directiveStart = directiveStart;
+  if (!maySpeakToLayout(word)) {
+    setView(word);
+    return TK_WORD;
+  }
   if (!lineStart &&
       (word == "import" || word == "module" || word == "export" || word == "__import"))
     facts_.noLineStart = opensModuleLine(word == "__import" ? "import" : word);
