@@ -1,21 +1,23 @@
 #include "formatter/lexer.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 namespace kivra::lex {
 
 namespace {
 
-bool isBlank(int c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
+constexpr bool isBlank(int c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
 // A backslash, spelled plainly or as "??/" (which only the readings with
 // trigraphs take for one).
 bool endsInBackslash(std::string_view text) { return text.ends_with('\\') || text.ends_with("?\?/"); }
-bool isLetter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool isDigit(int c) { return c >= '0' && c <= '9'; }
+constexpr bool isLetter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+constexpr bool isDigit(int c) { return c >= '0' && c <= '9'; }
 bool isHexDigit(int c) { return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 // gcc takes "$" in names, and bytes above 0x7F are the letters of UTF-8 and
 // code page 866 text.
-bool isNondigit(int c) { return isLetter(c) || c == '_' || c == '$' || c >= 0x80; }
+constexpr bool isNondigit(int c) { return isLetter(c) || c == '_' || c == '$' || c >= 0x80; }
 // What may follow the "'" of a digit separator.
 bool separatesDigits(int c) { return isLetter(c) || isDigit(c) || c == '_'; }
 
@@ -61,7 +63,59 @@ constexpr Punct kPuncts[] = {
     {"<%", false},   {"%>", false}, {"%:", false},
 };
 
-bool isSinglePunct(int c) { return c > 0 && c < 0x80 && std::string_view("{}[]#();:?.~!+-*/%^&|=<>,").find(static_cast<char>(c)) != std::string_view::npos; }
+// What the fast paths ask of a byte, one table lookup each.
+enum ByteClass : std::uint8_t {
+  kNameByte = 1,    // goes on a name: isNondigit or isDigit
+  kNondigitByte = 2,
+  kWhiteByte = 4,   // white space before a token: a blank or a CR
+  kPunctByte = 8,   // begins a punctuator
+  kLoneByte = 16,   // a punctuator that no longer one begins
+};
+
+constexpr std::array<std::uint8_t, 256> makeByteClasses() {
+  std::array<std::uint8_t, 256> table{};
+  for (int c = 0; c < 256; ++c) {
+    std::uint8_t bits = 0;
+    if (isNondigit(c)) bits |= kNameByte | kNondigitByte;
+    if (isDigit(c)) bits |= kNameByte;
+    if (isBlank(c) || c == '\r') bits |= kWhiteByte;
+    table[static_cast<std::size_t>(c)] = bits;
+  }
+  for (char c : std::string_view("{}[]#();:?.~!+-*/%^&|=<>,")) table[static_cast<unsigned char>(c)] |= kPunctByte;
+  for (char c : std::string_view("()[]{};,?~")) table[static_cast<unsigned char>(c)] |= kLoneByte;
+  return table;
+}
+constexpr auto kByteClasses = makeByteClasses();
+
+// c: a character as at() gives it, -1 at the end.
+bool hasByteClass(int c, ByteClass cls) { return c >= 0 && (kByteClasses[static_cast<unsigned char>(c)] & cls) != 0; }
+bool isNameByte(char b) { return (kByteClasses[static_cast<unsigned char>(b)] & kNameByte) != 0; }
+bool isWhiteByte(char b) { return (kByteClasses[static_cast<unsigned char>(b)] & kWhiteByte) != 0; }
+bool isSinglePunct(int c) { return hasByteClass(c, kPunctByte); }
+
+// The first place from p on (before n) where one of the bytes a, b, c
+// stands, n if none: eight bytes at a time, for the long runs of comments
+// that no rule needs to look at.
+std::size_t findAny(std::string_view s, std::size_t p, char a, char b, char c) {
+  const std::size_t n = s.size();
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    constexpr std::uint64_t kHighs = 0x8080808080808080u;
+    auto zeroBytes = [](std::uint64_t x) { return (x - kOnes) & ~x & kHighs; };
+    const std::uint64_t wa = kOnes * static_cast<unsigned char>(a);
+    const std::uint64_t wb = kOnes * static_cast<unsigned char>(b);
+    const std::uint64_t wc = kOnes * static_cast<unsigned char>(c);
+    for (; p + 8 <= n; p += 8) {
+      std::uint64_t w;
+      std::memcpy(&w, s.data() + p, 8);
+      // The lowest bit set is exact (a borrow only runs upward).
+      const std::uint64_t hits = zeroBytes(w ^ wa) | zeroBytes(w ^ wb) | zeroBytes(w ^ wc);
+      if (hits != 0) return p + static_cast<std::size_t>(std::countr_zero(hits)) / 8;
+    }
+  }
+  while (p < n && s[p] != a && s[p] != b && s[p] != c) ++p;
+  return p;
+}
 
 }  // namespace
 
@@ -184,12 +238,13 @@ bool ReadingLexer::skipWhiteSpace(Token& t) {
       t.begin = t.end = pos_;
       return true;
     }
-    const int c = static_cast<unsigned char>(src_[pos_]);
-    if (isBlank(c) || c == '\r') {
+    if (isWhiteByte(src_[pos_])) {
       t.facts |= kSpaceBefore;
-      ++pos_;
+      do ++pos_;
+      while (pos_ < src_.size() && isWhiteByte(src_[pos_]));
       continue;
     }
+    const int c = static_cast<unsigned char>(src_[pos_]);
     if (c == '\n') {
       t.kind = Kind::kLineEnd;
       t.begin = pos_;
@@ -203,6 +258,11 @@ bool ReadingLexer::skipWhiteSpace(Token& t) {
 void ReadingLexer::readToken(Token& t) {
   t.begin = pos_;
   const Char c = at(pos_);
+  // Most tokens are names, and no other rule takes a name's first character.
+  if (hasByteClass(c.c, kNondigitByte)) {
+    readIdentifierOrLiteral(t);
+    return;
+  }
   if (s_.line == LexState::Line::kInclude || s_.hasInclude > 0) {
     if (c.c == '<' || c.c == '"') {
       readHeaderName(t, c);
@@ -262,15 +322,12 @@ bool ReadingLexer::identifierStartAt(std::size_t p) {
 
 std::size_t ReadingLexer::identifierEnd(std::size_t p, Prefix* logical) {
   for (;;) {
-    // Plain name characters need no rule (past the first four, which name
-    // a literal's prefix).
-    if (logical == nullptr || logical->n > 4) {
-      while (p < src_.size()) {
-        const int b = static_cast<unsigned char>(src_[p]);
-        if (!isNondigit(b) && !isDigit(b)) break;
-        ++p;
-      }
-    }
+    // Plain name characters need no rule; the first five also spell the
+    // prefix, which names a literal.
+    const std::size_t run = p;
+    while (p < src_.size() && isNameByte(src_[p])) ++p;
+    if (logical != nullptr)
+      for (std::size_t q = run; q < p && logical->n <= 4; ++q) logical->add(src_[q]);
     const Char c = at(p);
     if (isNondigit(c.c) || isDigit(c.c)) {
       if (logical) logical->add(static_cast<char>(c.c));
@@ -483,8 +540,7 @@ void ReadingLexer::readPunctuator(Token& t, Char c) {
   t.kind = Kind::kPunctuator;
   // Brackets and the like begin no longer punctuator: nothing after them is
   // looked at.
-  if (c.c == '(' || c.c == ')' || c.c == '[' || c.c == ']' || c.c == '{' || c.c == '}' || c.c == ';' ||
-      c.c == ',' || c.c == '?' || c.c == '~') {
+  if (hasByteClass(c.c, kLoneByte)) {
     pos_ = c.next;
     t.end = pos_;
     return;
@@ -530,25 +586,27 @@ void ReadingLexer::readLongestPunctuator(Token& t, Char c) {
 void ReadingLexer::readBlockComment(Token& t, std::size_t p) {
   // To the first "*/" whose "*" comes after the opening.
   t.kind = Kind::kBlockComment;
-  int last = 0;
-  for (;;) {
-    // The bulk of a comment needs no rule: bytes that are neither "*", "/"
-    // nor what may begin a splice or trigraph.
-    while (p < src_.size()) {
-      const char b = src_[p];
-      if (b == '*' || b == '/' || b == '\\' || b == '?') break;
-      last = static_cast<unsigned char>(b);
-      ++p;
+  for (bool closed = false; !closed;) {
+    // The bulk of a comment needs no rule: bytes that are neither "*" nor
+    // what may begin a splice or trigraph.
+    p = findAny(src_, p, '*', '\\', '?');
+    // Each "*" of a run may be the one that "/" follows.
+    for (bool star = false;;) {
+      const Char c = at(p);
+      if (c.c < 0) {
+        t.facts |= kCutByEnd;
+        p = src_.size();
+        closed = true;
+        break;
+      }
+      p = c.next;
+      if (star && c.c == '/') {
+        closed = true;
+        break;
+      }
+      if (c.c != '*') break;
+      star = true;
     }
-    const Char c = at(p);
-    if (c.c < 0) {
-      t.facts |= kCutByEnd;
-      p = src_.size();
-      break;
-    }
-    p = c.next;
-    if (last == '*' && c.c == '/') break;
-    last = c.c;
   }
   pos_ = p;
   t.end = p;
@@ -558,11 +616,7 @@ void ReadingLexer::readLineComment(Token& t, std::size_t p) {
   // To the line end that no splice removes, not included.
   t.kind = Kind::kLineComment;
   for (;;) {
-    while (p < src_.size()) {
-      const char b = src_[p];
-      if (b == '\n' || b == '\\' || b == '?') break;
-      ++p;
-    }
+    p = findAny(src_, p, '\n', '\\', '?');
     const Char c = at(p);
     if (c.c < 0) {
       // Cut off: whatever followed it on its line would be comment too.
