@@ -93,6 +93,26 @@ bool isNameByte(char b) { return (kByteClasses[static_cast<unsigned char>(b)] & 
 bool isWhiteByte(char b) { return (kByteClasses[static_cast<unsigned char>(b)] & kWhiteByte) != 0; }
 bool isSinglePunct(int c) { return hasByteClass(c, kPunctByte); }
 
+// kPuncts by their first character, in the same order within each: a
+// punctuator's candidates are kPunctsByFirst.sorted[from[c], from[c + 1]).
+struct PunctsByFirst {
+  std::array<Punct, std::size(kPuncts)> sorted{};
+  std::array<std::uint8_t, 129> from{};
+};
+constexpr PunctsByFirst makePunctsByFirst() {
+  PunctsByFirst table;
+  std::size_t n = 0;
+  for (int c = 0; c < 128; ++c) {
+    table.from[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(n);
+    for (const Punct& p : kPuncts)
+      if (static_cast<unsigned char>(p.text[0]) == c) table.sorted[n++] = p;
+  }
+  table.from[128] = static_cast<std::uint8_t>(n);
+  return table;
+}
+constexpr PunctsByFirst kPunctsByFirst = makePunctsByFirst();
+static_assert(kPunctsByFirst.from[128] == std::size(kPuncts));
+
 // The first place from p on (before n) where one of the bytes a, b, c
 // stands, n if none: eight bytes at a time, for the long runs of comments
 // that no rule needs to look at.
@@ -221,7 +241,15 @@ void ReadingLexer::read(Token& t) {
   }
   spliced_ = false;
   readToken(t);
-  noteToken(t);
+  if (!changesNothing(t)) noteToken(t);
+}
+
+bool ReadingLexer::changesNothing(const Token& t) const {
+  // Most tokens stand in code, neither first on their line nor spliced, and
+  // can be no __has_include: they change nothing of the state, and carry no
+  // fact that noteToken would give them.
+  return s_.line == LexState::Line::kCode && !s_.lineStart && !spliced_ && !s_.skipping && s_.hasInclude == 0 &&
+         !s_.afterExport && (t.kind != Kind::kIdentifier || t.size() < 13 || src_[t.begin] != '_');
 }
 
 bool ReadingLexer::skipWhiteSpace(Token& t) {
@@ -291,7 +319,7 @@ void ReadingLexer::readToken(Token& t) {
       return;
     }
   }
-  if (identifierStartAt(pos_)) {
+  if (c.c == '\\' && identifierStartAt(pos_)) {
     readIdentifierOrLiteral(t);
     return;
   }
@@ -568,7 +596,11 @@ void ReadingLexer::readLongestPunctuator(Token& t, Char c) {
     }
   }
   std::size_t length = 1;
-  for (const Punct& p : kPuncts) {
+  // Only those that begin with the first character can match (it is a
+  // punctuator's, below 0x80).
+  const auto first = static_cast<std::size_t>(ch[0]);
+  for (std::size_t i = kPunctsByFirst.from[first]; i < kPunctsByFirst.from[first + 1]; ++i) {
+    const Punct& p = kPunctsByFirst.sorted[i];
     bool match = true;
     for (std::size_t k = 0; k < p.text.size() && match; ++k) match = ch[k] == static_cast<unsigned char>(p.text[k]);
     if (!match) continue;

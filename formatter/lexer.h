@@ -213,6 +213,7 @@ class ReadingLexer {
   /// A token as a compiler reads it, without splices or trigraphs; a view
   /// of the source, or of scratch where a splice stands in it.
   std::string_view logicalText(const Token& t, Scratch& scratch);
+  bool changesNothing(const Token& t) const;
   void noteToken(Token& t);
   bool noteLineStart(Token& t, bool wasLineStart);
   void noteHasInclude(const Token& t);
