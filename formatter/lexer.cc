@@ -1,6 +1,7 @@
 #include "formatter/lexer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstring>
 
@@ -988,6 +989,10 @@ bool Lexer::readOne() {
   }
   pos_ = base_ + lexer.position();
   t.begin += base_;
+  // The reader has just stored each offset on its own: read as one (the
+  // compiler would join the two sums), they would wait for the stores to
+  // finish instead of being forwarded from them, on every token.
+  std::atomic_signal_fence(std::memory_order_seq_cst);
   t.end += base_;
   if (replaying && stretch_) {
     t.facts |= kStretch;
