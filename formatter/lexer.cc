@@ -229,20 +229,62 @@ Token ReadingLexer::next() {
 }
 
 void ReadingLexer::read(Token& t) {
-  before_ = s_;
   t = Token{};
+  // The state is kept aside only for a token that may change it: most
+  // change nothing, and copying it after the byte stores to it would wait
+  // for them.
+  changed_ = false;
   if (ended_) {
     t.kind = Kind::kEnd;
     t.begin = t.end = src_.size();
     return;
   }
+  spliced_ = false;
+  if (readPlain(t)) return;
   if (skipWhiteSpace(t)) {
-    noteToken(t);
+    keepStateAndNote(t);
     return;
   }
-  spliced_ = false;
   readToken(t);
-  if (!changesNothing(t)) noteToken(t);
+  if (!changesNothing(t)) keepStateAndNote(t);
+}
+
+bool ReadingLexer::readPlain(Token& t) {
+  // Most tokens are a name or a bracket, a ";" or a ","; where plain blanks
+  // stand before it and no splice, trigraph or quote after it, the rules
+  // would read it so at once: it is taken without them. False (after the
+  // blanks) where the rules must read on.
+  const std::size_t n = src_.size();
+  std::size_t p = pos_;
+  if (p < n && isWhiteByte(src_[p])) {
+    t.facts |= kSpaceBefore;
+    do ++p;
+    while (p < n && isWhiteByte(src_[p]));
+    pos_ = p;
+  }
+  if (p >= n) return false;
+  const char b = src_[p];
+  std::size_t end = p + 1;
+  if (isNondigit(static_cast<unsigned char>(b))) {
+    while (end < n && isNameByte(src_[end])) ++end;
+    if (end >= n || src_[end] == '\\' || src_[end] == '?' || src_[end] == '"' || src_[end] == '\'') return false;
+    t.kind = Kind::kIdentifier;
+  } else if (hasByteClass(static_cast<unsigned char>(b), kLoneByte) && b != '?') {
+    t.kind = Kind::kPunctuator;
+  } else {
+    return false;
+  }
+  t.begin = p;
+  t.end = end;
+  pos_ = end;
+  if (!changesNothing(t)) keepStateAndNote(t);
+  return true;
+}
+
+void ReadingLexer::keepStateAndNote(Token& t) {
+  before_ = s_;
+  changed_ = true;
+  noteToken(t);
 }
 
 bool ReadingLexer::changesNothing(const Token& t) const {

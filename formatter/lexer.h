@@ -150,7 +150,7 @@ class ReadingLexer {
 
   const LexState& state() const { return s_; }
   /// The state in which the last token was read.
-  const LexState& stateBefore() const { return before_; }
+  const LexState& stateBefore() const { return changed_ ? before_ : s_; }
   std::size_t position() const { return pos_; }
   Reading reading() const { return r_; }
 
@@ -183,6 +183,7 @@ class ReadingLexer {
   int spliceLength(std::size_t p);
   int trigraphAt(std::size_t p);
 
+  bool readPlain(Token& t);
   bool skipWhiteSpace(Token& t);
   void readToken(Token& t);
   void readIdentifierOrLiteral(Token& t);
@@ -214,6 +215,7 @@ class ReadingLexer {
   /// of the source, or of scratch where a splice stands in it.
   std::string_view logicalText(const Token& t, Scratch& scratch);
   bool changesNothing(const Token& t) const;
+  void keepStateAndNote(Token& t);
   void noteToken(Token& t);
   bool noteLineStart(Token& t, bool wasLineStart);
   void noteHasInclude(const Token& t);
@@ -233,7 +235,8 @@ class ReadingLexer {
   std::string_view src_;
   Reading r_;
   LexState s_;
-  LexState before_;
+  LexState before_;      // while changed_: the state before the last token
+  bool changed_ = false;  // the last token may have changed the state
   std::size_t pos_ = 0;
   bool more_ = false;
   bool short_ = false;
