@@ -71,6 +71,7 @@ enum ByteClass : std::uint8_t {
   kWhiteByte = 4,   // white space before a token: a blank or a CR
   kPunctByte = 8,   // begins a punctuator
   kLoneByte = 16,   // a punctuator that no longer one begins
+  kNameEndByte = 32,  // after a name, sends it to the rules: a splice, a trigraph or a literal may follow
 };
 
 constexpr std::array<std::uint8_t, 256> makeByteClasses() {
@@ -84,6 +85,7 @@ constexpr std::array<std::uint8_t, 256> makeByteClasses() {
   }
   for (char c : std::string_view("{}[]#();:?.~!+-*/%^&|=<>,")) table[static_cast<unsigned char>(c)] |= kPunctByte;
   for (char c : std::string_view("()[]{};,?~")) table[static_cast<unsigned char>(c)] |= kLoneByte;
+  for (char c : std::string_view("\\?\"'")) table[static_cast<unsigned char>(c)] |= kNameEndByte;
   return table;
 }
 constexpr auto kByteClasses = makeByteClasses();
@@ -267,10 +269,16 @@ bool ReadingLexer::readPlain(Token& t) {
   std::size_t end = p + 1;
   if (isNondigit(static_cast<unsigned char>(b))) {
     while (end < n && isNameByte(src_[end])) ++end;
-    if (end >= n || src_[end] == '\\' || src_[end] == '?' || src_[end] == '"' || src_[end] == '\'') return false;
+    if (end >= n || hasByteClass(static_cast<unsigned char>(src_[end]), kNameEndByte)) return false;
     t.kind = Kind::kIdentifier;
   } else if (hasByteClass(static_cast<unsigned char>(b), kLoneByte) && b != '?') {
     t.kind = Kind::kPunctuator;
+  } else if (b == '\n') {
+    t.kind = Kind::kLineEnd;
+    t.begin = p;
+    t.end = pos_ = end;
+    keepStateAndNote(t);
+    return true;
   } else {
     return false;
   }
