@@ -266,12 +266,13 @@ bool ReadingLexer::readPlain(Token& t) {
   }
   if (p >= n) return false;
   const char b = src_[p];
+  const std::uint8_t first = kByteClasses[static_cast<unsigned char>(b)];
   std::size_t end = p + 1;
-  if (isNondigit(static_cast<unsigned char>(b))) {
+  if ((first & kNondigitByte) != 0) {
     while (end < n && isNameByte(src_[end])) ++end;
     if (end >= n || hasByteClass(static_cast<unsigned char>(src_[end]), kNameEndByte)) return false;
     t.kind = Kind::kIdentifier;
-  } else if (hasByteClass(static_cast<unsigned char>(b), kLoneByte) && b != '?') {
+  } else if ((first & kLoneByte) != 0 && b != '?') {
     t.kind = Kind::kPunctuator;
   } else if (b == '\n') {
     t.kind = Kind::kLineEnd;
