@@ -230,32 +230,12 @@ Token ReadingLexer::next() {
   return t;
 }
 
-void ReadingLexer::read(Token& t) {
-  t = Token{};
-  // The state is kept aside only for a token that may change it: most
-  // change nothing, and copying it after the byte stores to it would wait
-  // for them.
-  changed_ = false;
-  if (ended_) {
-    t.kind = Kind::kEnd;
-    t.begin = t.end = src_.size();
-    return;
-  }
-  spliced_ = false;
-  if (readPlain(t)) return;
-  if (skipWhiteSpace(t)) {
-    keepStateAndNote(t);
-    return;
-  }
-  readToken(t);
-  if (!changesNothing(t)) keepStateAndNote(t);
-}
-
-bool ReadingLexer::readPlain(Token& t) {
-  // Most tokens are a name or a bracket, a ";" or a ","; where plain blanks
-  // stand before it and no splice, trigraph or quote after it, the rules
-  // would read it so at once: it is taken without them. False (after the
-  // blanks) where the rules must read on.
+// Inline: read() is its one caller, and most tokens go no further.
+inline bool ReadingLexer::readPlain(Token& t) {
+  // Most tokens are a name, a bracket, a ";" or a ",", or a line end; where
+  // plain blanks stand before it and no splice, trigraph or quote after it,
+  // the rules would read it so at once: it is taken without them. False
+  // (after the blanks) where the rules must read on.
   const std::size_t n = src_.size();
   std::size_t p = pos_;
   if (p < n && isWhiteByte(src_[p])) {
@@ -288,6 +268,27 @@ bool ReadingLexer::readPlain(Token& t) {
   pos_ = end;
   if (!changesNothing(t)) keepStateAndNote(t);
   return true;
+}
+
+void ReadingLexer::read(Token& t) {
+  t = Token{};
+  // The state is kept aside only for a token that may change it: most
+  // change nothing, and copying it after the byte stores to it would wait
+  // for them.
+  changed_ = false;
+  if (ended_) {
+    t.kind = Kind::kEnd;
+    t.begin = t.end = src_.size();
+    return;
+  }
+  spliced_ = false;
+  if (readPlain(t)) return;
+  if (skipWhiteSpace(t)) {
+    keepStateAndNote(t);
+    return;
+  }
+  readToken(t);
+  if (!changesNothing(t)) keepStateAndNote(t);
 }
 
 void ReadingLexer::keepStateAndNote(Token& t) {
