@@ -72,6 +72,7 @@ enum ByteClass : std::uint8_t {
   kPunctByte = 8,   // begins a punctuator
   kLoneByte = 16,   // a punctuator that no longer one begins
   kNameEndByte = 32,  // after a name, sends it to the rules: a splice, a trigraph or a literal may follow
+  kPlainPunctByte = 64,  // begins a punctuator that may be longer, and no comment, number or trigraph
 };
 
 constexpr std::array<std::uint8_t, 256> makeByteClasses() {
@@ -86,6 +87,7 @@ constexpr std::array<std::uint8_t, 256> makeByteClasses() {
   for (char c : std::string_view("{}[]#();:?.~!+-*/%^&|=<>,")) table[static_cast<unsigned char>(c)] |= kPunctByte;
   for (char c : std::string_view("()[]{};,?~")) table[static_cast<unsigned char>(c)] |= kLoneByte;
   for (char c : std::string_view("\\?\"'")) table[static_cast<unsigned char>(c)] |= kNameEndByte;
+  for (char c : std::string_view("#:!+-*%^&|=<>")) table[static_cast<unsigned char>(c)] |= kPlainPunctByte;
   return table;
 }
 constexpr auto kByteClasses = makeByteClasses();
@@ -96,10 +98,24 @@ bool isNameByte(char b) { return (kByteClasses[static_cast<unsigned char>(b)] & 
 bool isWhiteByte(char b) { return (kByteClasses[static_cast<unsigned char>(b)] & kWhiteByte) != 0; }
 bool isSinglePunct(int c) { return hasByteClass(c, kPunctByte); }
 
+// Up to four characters, a byte each from the lowest on: a punctuator's
+// text, or the characters ahead (the end, -1, as 0xFF, which no punctuator
+// holds).
+constexpr std::uint32_t packChar(int c, std::size_t k) { return static_cast<std::uint32_t>(c & 0xFF) << (8 * k); }
+
+// A punctuator matches the characters ahead where they agree with it in
+// its length's bytes.
+struct PackedPunct {
+  std::uint32_t text = 0;
+  std::uint32_t mask = 0;
+  std::uint8_t length = 0;
+  bool cxxOnly = false;
+};
+
 // kPuncts by their first character, in the same order within each: a
 // punctuator's candidates are kPunctsByFirst.sorted[from[c], from[c + 1]).
 struct PunctsByFirst {
-  std::array<Punct, std::size(kPuncts)> sorted{};
+  std::array<PackedPunct, std::size(kPuncts)> sorted{};
   std::array<std::uint8_t, 129> from{};
 };
 constexpr PunctsByFirst makePunctsByFirst() {
@@ -107,8 +123,16 @@ constexpr PunctsByFirst makePunctsByFirst() {
   std::size_t n = 0;
   for (int c = 0; c < 128; ++c) {
     table.from[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(n);
-    for (const Punct& p : kPuncts)
-      if (static_cast<unsigned char>(p.text[0]) == c) table.sorted[n++] = p;
+    for (const Punct& p : kPuncts) {
+      if (static_cast<unsigned char>(p.text[0]) != c) continue;
+      PackedPunct& packed = table.sorted[n++];
+      for (std::size_t k = 0; k < p.text.size(); ++k) {
+        packed.text |= packChar(static_cast<unsigned char>(p.text[k]), k);
+        packed.mask |= packChar(0xFF, k);
+      }
+      packed.length = static_cast<std::uint8_t>(p.text.size());
+      packed.cxxOnly = p.cxxOnly;
+    }
   }
   table.from[128] = static_cast<std::uint8_t>(n);
   return table;
@@ -254,6 +278,13 @@ inline bool ReadingLexer::readPlain(Token& t) {
     t.kind = Kind::kIdentifier;
   } else if ((first & kLoneByte) != 0 && b != '?') {
     t.kind = Kind::kPunctuator;
+  } else if ((first & kPlainPunctByte) != 0 && (b != '<' || !fileNameMayCome())) {
+    // The first of a longer punctuator perhaps: its rule looks at what
+    // follows.
+    t.begin = p;
+    readPunctuator(t, Char{static_cast<unsigned char>(b), end});
+    if (!changesNothing(t)) keepStateAndNote(t);
+    return true;
   } else if (b == '\n') {
     t.kind = Kind::kLineEnd;
     t.begin = p;
@@ -344,7 +375,7 @@ void ReadingLexer::readToken(Token& t) {
     readIdentifierOrLiteral(t);
     return;
   }
-  if (s_.line == LexState::Line::kInclude || s_.hasInclude > 0) {
+  if (fileNameMayCome()) {
     if (c.c == '<' || c.c == '"') {
       readHeaderName(t, c);
       return;
@@ -652,16 +683,15 @@ void ReadingLexer::readLongestPunctuator(Token& t, Char c) {
   // Only those that begin with the first character can match (it is a
   // punctuator's, below 0x80).
   const auto first = static_cast<std::size_t>(ch[0]);
+  const std::uint32_t ahead = packChar(ch[0], 0) | packChar(ch[1], 1) | packChar(ch[2], 2) | packChar(ch[3], 3);
   for (std::size_t i = kPunctsByFirst.from[first]; i < kPunctsByFirst.from[first + 1]; ++i) {
-    const Punct& p = kPunctsByFirst.sorted[i];
-    bool match = true;
-    for (std::size_t k = 0; k < p.text.size() && match; ++k) match = ch[k] == static_cast<unsigned char>(p.text[k]);
-    if (!match) continue;
+    const PackedPunct& p = kPunctsByFirst.sorted[i];
+    if ((ahead & p.mask) != p.text) continue;
     if (p.cxxOnly) {
       watchFor(kWatchCxx);
       if (!r_.cxx) continue;
     }
-    length = p.text.size();
+    length = p.length;
     break;
   }
   pos_ = ends[length - 1];

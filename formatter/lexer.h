@@ -184,6 +184,8 @@ class ReadingLexer {
   int trigraphAt(std::size_t p);
 
   bool readPlain(Token& t);
+  /// A "<" or a quote may begin a file name here.
+  bool fileNameMayCome() const { return s_.line == LexState::Line::kInclude || s_.hasInclude > 0; }
   bool skipWhiteSpace(Token& t);
   void readToken(Token& t);
   void readIdentifierOrLiteral(Token& t);
