@@ -1,5 +1,7 @@
 #include "formatter/lexer.h"
 
+#include "formatter/byte_runs.h"
+
 #include <algorithm>
 #include <atomic>
 #include <bit>
@@ -94,9 +96,16 @@ constexpr auto kByteClasses = makeByteClasses();
 
 // c: a character as at() gives it, -1 at the end.
 bool hasByteClass(int c, ByteClass cls) { return c >= 0 && (kByteClasses[static_cast<unsigned char>(c)] & cls) != 0; }
-bool isNameByte(char b) { return (kByteClasses[static_cast<unsigned char>(b)] & kNameByte) != 0; }
 bool isWhiteByte(char b) { return (kByteClasses[static_cast<unsigned char>(b)] & kWhiteByte) != 0; }
 bool isSinglePunct(int c) { return hasByteClass(c, kPunctByte); }
+
+// The byte runs' words (formatter/byte_runs.h) are the bytes that go on a name.
+constexpr bool wordsAreNameBytes() {
+  for (std::size_t c = 0; c < 256; ++c)
+    if (((charClasses[c] & kWordStart) != 0) != ((kByteClasses[c] & kNameByte) != 0)) return false;
+  return true;
+}
+static_assert(wordsAreNameBytes());
 
 // Up to four characters, a byte each from the lowest on: a punctuator's
 // text, or the characters ahead (the end, -1, as 0xFF, which no punctuator
@@ -254,6 +263,19 @@ Token ReadingLexer::next() {
   return t;
 }
 
+// Inline, and without a call on any path: on the path of most tokens.
+inline std::size_t ReadingLexer::nameRun(std::size_t p) const {
+#if KIVRA_RUNS_SSE2
+  if (path_ != ScanPath::kPortable) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(src_.data());
+    return runs::wordSse2(bytes + p, bytes + src_.size());
+  }
+#endif
+  std::size_t q = p;
+  while (q < src_.size() && hasByteClass(static_cast<unsigned char>(src_[q]), kNameByte)) ++q;
+  return q - p;
+}
+
 // Inline: read() is its one caller, and most tokens go no further.
 inline bool ReadingLexer::readPlain(Token& t) {
   // Most tokens are a name, a bracket, a ";" or a ",", or a line end; where
@@ -273,7 +295,7 @@ inline bool ReadingLexer::readPlain(Token& t) {
   const std::uint8_t first = kByteClasses[static_cast<unsigned char>(b)];
   std::size_t end = p + 1;
   if ((first & kNondigitByte) != 0) {
-    while (end < n && isNameByte(src_[end])) ++end;
+    end += nameRun(end);
     if (end >= n || hasByteClass(static_cast<unsigned char>(src_[end]), kNameEndByte)) return false;
     t.kind = Kind::kIdentifier;
   } else if ((first & kLoneByte) != 0 && b != '?') {
@@ -437,7 +459,7 @@ std::size_t ReadingLexer::identifierEnd(std::size_t p, Prefix* logical) {
     // Plain name characters need no rule; the first five also spell the
     // prefix, which names a literal.
     const std::size_t run = p;
-    while (p < src_.size() && isNameByte(src_[p])) ++p;
+    p += nameRun(p);
     if (logical != nullptr)
       for (std::size_t q = run; q < p && logical->n <= 4; ++q) logical->add(src_[q]);
     const Char c = at(p);
@@ -931,7 +953,7 @@ void ReadingLexer::noteModuleWord(Token& t) {
 
 bool ReadingLexer::moduleLineFollows(std::string_view name) {
   // One token ahead, read as this reading would read it.
-  ReadingLexer ahead(src_, r_, s_, pos_, more_);
+  ReadingLexer ahead(src_, r_, s_, pos_, more_, path_);
   ahead.s_.line = name == "import" ? LexState::Line::kInclude : LexState::Line::kBody;
   Token n;
   do {
@@ -973,7 +995,8 @@ namespace {
 constexpr std::uint8_t kWatchAll = 15;
 }  // namespace
 
-Lexer::Lexer(platform::TextInput& input, bool allReadings) : in_(input), all_(allReadings) {
+Lexer::Lexer(platform::TextInput& input, bool allReadings, ScanPath path)
+    : in_(input), all_(allReadings), path_(path) {
   // Set aside once: reading under every reading takes no memory of its own.
   runners_.resize(kReadings);
 }
@@ -1046,7 +1069,7 @@ bool Lexer::readOne() {
   const bool replaying = pos_ < replayEnd_;
   ReadingLexer& lexer = canonical_;
   if (!canonicalReady_) {
-    lexer = ReadingLexer(window(), kCanonical, state_, from, !final_);
+    lexer = ReadingLexer(window(), kCanonical, state_, from, !final_, path_);
     canonicalReady_ = true;
   }
   // The token where readings met again reads alike in all of them.
@@ -1101,7 +1124,7 @@ bool Lexer::readAlike(const Token& t, const ReadingLexer& canonical, std::size_t
   // as it is, and the next one is watched again.
   const std::string_view source = window();
   for (std::size_t n = 0; n < kReadings; ++n) {
-    ReadingLexer other(source, readingNumber(n), state_, from, !final_);
+    ReadingLexer other(source, readingNumber(n), state_, from, !final_, path_);
     const Token o = other.next();
     if (other.needsMore()) return false;
     if (o.kind != t.kind || o.begin != t.begin || o.end != t.end || o.facts != t.facts ||
@@ -1143,7 +1166,8 @@ bool Lexer::readParted(std::size_t from) {
   // reading's tokens are read again up to there, as a stretch unless all
   // readings read them alike.
   const std::string_view source = window();
-  for (std::size_t n = 0; n < kReadings; ++n) runners_[n].start(ReadingLexer(source, readingNumber(n), state_, from, !final_), from);
+  for (std::size_t n = 0; n < kReadings; ++n)
+    runners_[n].start(ReadingLexer(source, readingNumber(n), state_, from, !final_, path_), from);
   if (!readToMeeting(source.size())) return false;
   markStretch(source, from);
   metAhead_ = true;
@@ -1242,9 +1266,9 @@ void Lexer::markStretch(std::string_view source, std::size_t from) {
   stretchTextEnd_ = base_ + withBlanksAfterBackslash(source, textEnd);
 }
 
-std::vector<Token> lexAll(std::string_view source, bool allReadings, std::size_t chunk) {
+std::vector<Token> lexAll(std::string_view source, bool allReadings, std::size_t chunk, ScanPath path) {
   platform::StringInput in(source, chunk);
-  Lexer lexer(in, allReadings);
+  Lexer lexer(in, allReadings, path);
   std::vector<Token> out;
   for (;;) {
     out.push_back(lexer.next());
