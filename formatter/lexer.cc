@@ -294,18 +294,21 @@ inline bool ReadingLexer::readPlain(Token& t) {
   const char b = src_[p];
   const std::uint8_t first = kByteClasses[static_cast<unsigned char>(b)];
   std::size_t end = p + 1;
+  bool quietToken = false;  // it changes nothing (changesNothing)
   if ((first & kNondigitByte) != 0) {
     end += nameRun(end);
     if (end >= n || hasByteClass(static_cast<unsigned char>(src_[end]), kNameEndByte)) return false;
     t.kind = Kind::kIdentifier;
+    quietToken = quiet() && !mayBeHasInclude(p, end);
   } else if ((first & kLoneByte) != 0 && b != '?') {
     t.kind = Kind::kPunctuator;
+    quietToken = quiet();
   } else if ((first & kPlainPunctByte) != 0 && (b != '<' || !fileNameMayCome())) {
     // The first of a longer punctuator perhaps: its rule looks at what
     // follows.
     t.begin = p;
     readPunctuator(t, Char{static_cast<unsigned char>(b), end});
-    if (!changesNothing(t)) keepStateAndNote(t);
+    if (!quiet()) keepStateAndNote(t);
     return true;
   } else if (b == '\n') {
     t.kind = Kind::kLineEnd;
@@ -319,7 +322,7 @@ inline bool ReadingLexer::readPlain(Token& t) {
   t.begin = p;
   t.end = end;
   pos_ = end;
-  if (!changesNothing(t)) keepStateAndNote(t);
+  if (!quietToken) keepStateAndNote(t);
   return true;
 }
 
@@ -354,8 +357,21 @@ bool ReadingLexer::changesNothing(const Token& t) const {
   // Most tokens stand in code, neither first on their line nor spliced, and
   // can be no __has_include: they change nothing of the state, and carry no
   // fact that noteToken would give them.
-  return s_.line == LexState::Line::kCode && !s_.lineStart && !spliced_ && !s_.skipping && s_.hasInclude == 0 &&
-         !s_.afterExport && (t.kind != Kind::kIdentifier || t.size() < 13 || src_[t.begin] != '_');
+  return quiet() && (t.kind != Kind::kIdentifier || !mayBeHasInclude(t.begin, t.end));
+}
+
+bool ReadingLexer::quiet() const {
+  // One test of all, not one branch each: the line start, above all, comes
+  // and goes with the tokens.
+  const bool code = s_.line == LexState::Line::kCode;
+  const bool plain = !s_.lineStart & !spliced_ & !s_.skipping & !s_.afterExport;
+  return code & plain & (s_.hasInclude == 0);
+}
+
+bool ReadingLexer::mayBeHasInclude(std::size_t begin, std::size_t end) const {
+  // Without a splice (quiet()), the name is spelled as written.
+  const bool longEnough = end - begin >= 13;
+  return longEnough & (src_[begin] == '_');
 }
 
 bool ReadingLexer::skipWhiteSpace(Token& t) {

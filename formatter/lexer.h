@@ -224,6 +224,8 @@ class ReadingLexer {
   /// of the source, or of scratch where a splice stands in it.
   std::string_view logicalText(const Token& t, Scratch& scratch);
   bool changesNothing(const Token& t) const;
+  bool quiet() const;
+  bool mayBeHasInclude(std::size_t begin, std::size_t end) const;
   void keepStateAndNote(Token& t);
   void noteToken(Token& t);
   bool noteLineStart(Token& t, bool wasLineStart);

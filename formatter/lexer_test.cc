@@ -130,10 +130,11 @@ TEST(Lexer, TokensReadWithoutTheRulesEndWhereTheRulesSay) {
 TEST(Lexer, EveryScanPathReadsTheSameTokens) {
   // Names of every length up to beyond two blocks, each byte that goes on a
   // name or ends one, and windows that end inside names.
+  const std::string_view after = " ,;(\"\n\\?'=";
   std::string source;
   for (std::size_t n = 1; n <= 40; ++n) {
     source += std::string(n, static_cast<char>('a' + n % 26));
-    source += " ,;(\"\n\\?'="[n % 13];
+    source += after[n % after.size()];
   }
   source += "a$b_9\xC0\xFF\x80z \\u00e9x y\\\nz ab\"s\" 12ab Q";
   const ScanPath paths[] = {ScanPath::kPortable, ScanPath::kSse2, ScanPath::kAvx2};
