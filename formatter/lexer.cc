@@ -739,27 +739,22 @@ void ReadingLexer::readLongestPunctuator(Token& t, Char c) {
 void ReadingLexer::readBlockComment(Token& t, std::size_t p) {
   // To the first "*/" whose "*" comes after the opening.
   t.kind = Kind::kBlockComment;
-  for (bool closed = false; !closed;) {
-    // The bulk of a comment needs no rule: bytes that are neither "*" nor
-    // what may begin a splice or trigraph.
-    p = findAny(src_, p, '*', '\\', '?');
-    // Each "*" of a run may be the one that "/" follows.
-    for (bool star = false;;) {
-      const Char c = at(p);
-      if (c.c < 0) {
-        t.facts |= kCutByEnd;
-        p = src_.size();
-        closed = true;
-        break;
-      }
-      p = c.next;
-      if (star && c.c == '/') {
-        closed = true;
-        break;
-      }
-      if (c.c != '*') break;
-      star = true;
+  int last = 0;  // the character before p; the opening's "*" counts as none
+  for (;;) {
+    // The bulk of a comment needs no rule: bytes that are neither "/" nor
+    // what may begin a splice or trigraph. Each is a character of its own,
+    // so the last of them is the one before the stop.
+    const std::size_t stop = findAny(src_, p, '/', '\\', '?');
+    if (stop > p) last = static_cast<unsigned char>(src_[stop - 1]);
+    const Char c = at(stop);
+    if (c.c < 0) {
+      t.facts |= kCutByEnd;
+      p = src_.size();
+      break;
     }
+    p = c.next;
+    if (last == '*' && c.c == '/') break;
+    last = c.c;
   }
   pos_ = p;
   t.end = p;
