@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <cstddef>
 #include <cstring>
 
 namespace kivra::lex {
@@ -1126,7 +1127,28 @@ bool Lexer::readOne() {
       stretch_ = false;
     }
   }
+  storeAtOnce(t);
   return true;
+}
+
+void Lexer::storeAtOnce(Token& t) {
+  // A caller that copies the token reads its first sixteen bytes as one:
+  // written field by field, as the reader writes them, that read would wait
+  // until every one of those stores is done, on every token. Written anew
+  // as one, it is served from that store at once.
+#if KIVRA_RUNS_SSE2
+  static_assert(offsetof(Token, begin) == 8 && sizeof(Token) == 24);
+  unsigned char head[8] = {};
+  std::memcpy(head + offsetof(Token, kind), &t.kind, sizeof t.kind);
+  std::memcpy(head + offsetof(Token, facts), &t.facts, sizeof t.facts);
+  std::memcpy(head + offsetof(Token, directive), &t.directive, sizeof t.directive);
+  long long headWord = 0;
+  std::memcpy(&headWord, head, sizeof head);
+  const __m128i first = _mm_set_epi64x(static_cast<long long>(t.begin), headWord);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(&t), first);
+#else
+  (void)t;
+#endif
 }
 
 bool Lexer::readAlike(const Token& t, const ReadingLexer& canonical, std::size_t from) {

@@ -310,6 +310,7 @@ class Lexer {
 
   void fill();
   bool readOne();
+  static void storeAtOnce(Token& t);
   bool readParted(std::size_t from);
   /// Takes tokens in every reading until they meet; false when the window
   /// must grow first.
