@@ -1,21 +1,27 @@
 #include "formatter/lexer.h"
 
+#include "formatter/byte_runs.h"
+
 #include <algorithm>
+#include <atomic>
+#include <bit>
+#include <cstddef>
+#include <cstring>
 
 namespace kivra::lex {
 
 namespace {
 
-bool isBlank(int c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
+constexpr bool isBlank(int c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
 // A backslash, spelled plainly or as "??/" (which only the readings with
 // trigraphs take for one).
 bool endsInBackslash(std::string_view text) { return text.ends_with('\\') || text.ends_with("?\?/"); }
-bool isLetter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool isDigit(int c) { return c >= '0' && c <= '9'; }
+constexpr bool isLetter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+constexpr bool isDigit(int c) { return c >= '0' && c <= '9'; }
 bool isHexDigit(int c) { return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 // gcc takes "$" in names, and bytes above 0x7F are the letters of UTF-8 and
 // code page 866 text.
-bool isNondigit(int c) { return isLetter(c) || c == '_' || c == '$' || c >= 0x80; }
+constexpr bool isNondigit(int c) { return isLetter(c) || c == '_' || c == '$' || c >= 0x80; }
 // What may follow the "'" of a digit separator.
 bool separatesDigits(int c) { return isLetter(c) || isDigit(c) || c == '_'; }
 
@@ -61,7 +67,112 @@ constexpr Punct kPuncts[] = {
     {"<%", false},   {"%>", false}, {"%:", false},
 };
 
-bool isSinglePunct(int c) { return c > 0 && c < 0x80 && std::string_view("{}[]#();:?.~!+-*/%^&|=<>,").find(static_cast<char>(c)) != std::string_view::npos; }
+// What the fast paths ask of a byte, one table lookup each.
+enum ByteClass : std::uint8_t {
+  kNameByte = 1,    // goes on a name: isNondigit or isDigit
+  kNondigitByte = 2,
+  kWhiteByte = 4,   // white space before a token: a blank or a CR
+  kPunctByte = 8,   // begins a punctuator
+  kLoneByte = 16,   // a punctuator that no longer one begins
+  kNameEndByte = 32,  // after a name, sends it to the rules: a splice, a trigraph or a literal may follow
+  kPlainPunctByte = 64,  // begins a punctuator that may be longer, and no comment, number or trigraph
+};
+
+constexpr std::array<std::uint8_t, 256> makeByteClasses() {
+  std::array<std::uint8_t, 256> table{};
+  for (int c = 0; c < 256; ++c) {
+    std::uint8_t bits = 0;
+    if (isNondigit(c)) bits |= kNameByte | kNondigitByte;
+    if (isDigit(c)) bits |= kNameByte;
+    if (isBlank(c) || c == '\r') bits |= kWhiteByte;
+    table[static_cast<std::size_t>(c)] = bits;
+  }
+  for (char c : std::string_view("{}[]#();:?.~!+-*/%^&|=<>,")) table[static_cast<unsigned char>(c)] |= kPunctByte;
+  for (char c : std::string_view("()[]{};,?~")) table[static_cast<unsigned char>(c)] |= kLoneByte;
+  for (char c : std::string_view("\\?\"'")) table[static_cast<unsigned char>(c)] |= kNameEndByte;
+  for (char c : std::string_view("#:!+-*%^&|=<>")) table[static_cast<unsigned char>(c)] |= kPlainPunctByte;
+  return table;
+}
+constexpr auto kByteClasses = makeByteClasses();
+
+// c: a character as at() gives it, -1 at the end.
+bool hasByteClass(int c, ByteClass cls) { return c >= 0 && (kByteClasses[static_cast<unsigned char>(c)] & cls) != 0; }
+bool isWhiteByte(char b) { return (kByteClasses[static_cast<unsigned char>(b)] & kWhiteByte) != 0; }
+bool isSinglePunct(int c) { return hasByteClass(c, kPunctByte); }
+
+// The byte runs' words (formatter/byte_runs.h) are the bytes that go on a name.
+constexpr bool wordsAreNameBytes() {
+  for (std::size_t c = 0; c < 256; ++c)
+    if (((charClasses[c] & kWordStart) != 0) != ((kByteClasses[c] & kNameByte) != 0)) return false;
+  return true;
+}
+static_assert(wordsAreNameBytes());
+
+// Up to four characters, a byte each from the lowest on: a punctuator's
+// text, or the characters ahead (the end, -1, as 0xFF, which no punctuator
+// holds).
+constexpr std::uint32_t packChar(int c, std::size_t k) { return static_cast<std::uint32_t>(c & 0xFF) << (8 * k); }
+
+// A punctuator matches the characters ahead where they agree with it in
+// its length's bytes.
+struct PackedPunct {
+  std::uint32_t text = 0;
+  std::uint32_t mask = 0;
+  std::uint8_t length = 0;
+  bool cxxOnly = false;
+};
+
+// kPuncts by their first character, in the same order within each: a
+// punctuator's candidates are kPunctsByFirst.sorted[from[c], from[c + 1]).
+struct PunctsByFirst {
+  std::array<PackedPunct, std::size(kPuncts)> sorted{};
+  std::array<std::uint8_t, 129> from{};
+};
+constexpr PunctsByFirst makePunctsByFirst() {
+  PunctsByFirst table;
+  std::size_t n = 0;
+  for (int c = 0; c < 128; ++c) {
+    table.from[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(n);
+    for (const Punct& p : kPuncts) {
+      if (static_cast<unsigned char>(p.text[0]) != c) continue;
+      PackedPunct& packed = table.sorted[n++];
+      for (std::size_t k = 0; k < p.text.size(); ++k) {
+        packed.text |= packChar(static_cast<unsigned char>(p.text[k]), k);
+        packed.mask |= packChar(0xFF, k);
+      }
+      packed.length = static_cast<std::uint8_t>(p.text.size());
+      packed.cxxOnly = p.cxxOnly;
+    }
+  }
+  table.from[128] = static_cast<std::uint8_t>(n);
+  return table;
+}
+constexpr PunctsByFirst kPunctsByFirst = makePunctsByFirst();
+static_assert(kPunctsByFirst.from[128] == std::size(kPuncts));
+
+// The first place from p on (before n) where one of the bytes a, b, c
+// stands, n if none: eight bytes at a time, for the long runs of comments
+// that no rule needs to look at.
+std::size_t findAny(std::string_view s, std::size_t p, char a, char b, char c) {
+  const std::size_t n = s.size();
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    constexpr std::uint64_t kHighs = 0x8080808080808080u;
+    auto zeroBytes = [](std::uint64_t x) { return (x - kOnes) & ~x & kHighs; };
+    const std::uint64_t wa = kOnes * static_cast<unsigned char>(a);
+    const std::uint64_t wb = kOnes * static_cast<unsigned char>(b);
+    const std::uint64_t wc = kOnes * static_cast<unsigned char>(c);
+    for (; p + 8 <= n; p += 8) {
+      std::uint64_t w;
+      std::memcpy(&w, s.data() + p, 8);
+      // The lowest bit set is exact (a borrow only runs upward).
+      const std::uint64_t hits = zeroBytes(w ^ wa) | zeroBytes(w ^ wb) | zeroBytes(w ^ wc);
+      if (hits != 0) return p + static_cast<std::size_t>(std::countr_zero(hits)) / 8;
+    }
+  }
+  while (p < n && s[p] != a && s[p] != b && s[p] != c) ++p;
+  return p;
+}
 
 }  // namespace
 
@@ -153,21 +264,115 @@ Token ReadingLexer::next() {
   return t;
 }
 
+// Inline, and without a call on any path: on the path of most tokens.
+inline std::size_t ReadingLexer::nameRun(std::size_t p) const {
+#if KIVRA_RUNS_SSE2
+  if (path_ != ScanPath::kPortable) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(src_.data());
+    return runs::wordSse2(bytes + p, bytes + src_.size());
+  }
+#endif
+  std::size_t q = p;
+  while (q < src_.size() && hasByteClass(static_cast<unsigned char>(src_[q]), kNameByte)) ++q;
+  return q - p;
+}
+
+// Inline: read() is its one caller, and most tokens go no further.
+inline bool ReadingLexer::readPlain(Token& t) {
+  // Most tokens are a name, a bracket, a ";" or a ",", or a line end; where
+  // plain blanks stand before it and no splice, trigraph or quote after it,
+  // the rules would read it so at once: it is taken without them. False
+  // (after the blanks) where the rules must read on.
+  const std::size_t n = src_.size();
+  std::size_t p = pos_;
+  if (p < n && isWhiteByte(src_[p])) {
+    t.facts |= kSpaceBefore;
+    do ++p;
+    while (p < n && isWhiteByte(src_[p]));
+    pos_ = p;
+  }
+  if (p >= n) return false;
+  const char b = src_[p];
+  const std::uint8_t first = kByteClasses[static_cast<unsigned char>(b)];
+  std::size_t end = p + 1;
+  bool quietToken = false;  // it changes nothing (changesNothing)
+  if ((first & kNondigitByte) != 0) {
+    end += nameRun(end);
+    if (end >= n || hasByteClass(static_cast<unsigned char>(src_[end]), kNameEndByte)) return false;
+    t.kind = Kind::kIdentifier;
+    quietToken = quiet() && !mayBeHasInclude(p, end);
+  } else if ((first & kLoneByte) != 0 && b != '?') {
+    t.kind = Kind::kPunctuator;
+    quietToken = quiet();
+  } else if ((first & kPlainPunctByte) != 0 && (b != '<' || !fileNameMayCome())) {
+    // The first of a longer punctuator perhaps: its rule looks at what
+    // follows.
+    t.begin = p;
+    readPunctuator(t, Char{static_cast<unsigned char>(b), end});
+    if (!quiet()) keepStateAndNote(t);
+    return true;
+  } else if (b == '\n') {
+    t.kind = Kind::kLineEnd;
+    t.begin = p;
+    t.end = pos_ = end;
+    keepStateAndNote(t);
+    return true;
+  } else {
+    return false;
+  }
+  t.begin = p;
+  t.end = end;
+  pos_ = end;
+  if (!quietToken) keepStateAndNote(t);
+  return true;
+}
+
 void ReadingLexer::read(Token& t) {
-  before_ = s_;
   t = Token{};
+  // The state is kept aside only for a token that may change it: most
+  // change nothing, and copying it after the byte stores to it would wait
+  // for them.
+  changed_ = false;
   if (ended_) {
     t.kind = Kind::kEnd;
     t.begin = t.end = src_.size();
     return;
   }
+  spliced_ = false;
+  if (readPlain(t)) return;
   if (skipWhiteSpace(t)) {
-    noteToken(t);
+    keepStateAndNote(t);
     return;
   }
-  spliced_ = false;
   readToken(t);
+  if (!changesNothing(t)) keepStateAndNote(t);
+}
+
+void ReadingLexer::keepStateAndNote(Token& t) {
+  before_ = s_;
+  changed_ = true;
   noteToken(t);
+}
+
+bool ReadingLexer::changesNothing(const Token& t) const {
+  // Most tokens stand in code, neither first on their line nor spliced, and
+  // can be no __has_include: they change nothing of the state, and carry no
+  // fact that noteToken would give them.
+  return quiet() && (t.kind != Kind::kIdentifier || !mayBeHasInclude(t.begin, t.end));
+}
+
+bool ReadingLexer::quiet() const {
+  // One test of all, not one branch each: the line start, above all, comes
+  // and goes with the tokens.
+  const bool code = s_.line == LexState::Line::kCode;
+  const bool plain = !s_.lineStart & !spliced_ & !s_.skipping & !s_.afterExport;
+  return code & plain & (s_.hasInclude == 0);
+}
+
+bool ReadingLexer::mayBeHasInclude(std::size_t begin, std::size_t end) const {
+  // Without a splice (quiet()), the name is spelled as written.
+  const bool longEnough = end - begin >= 13;
+  return longEnough & (src_[begin] == '_');
 }
 
 bool ReadingLexer::skipWhiteSpace(Token& t) {
@@ -184,12 +389,13 @@ bool ReadingLexer::skipWhiteSpace(Token& t) {
       t.begin = t.end = pos_;
       return true;
     }
-    const int c = static_cast<unsigned char>(src_[pos_]);
-    if (isBlank(c) || c == '\r') {
+    if (isWhiteByte(src_[pos_])) {
       t.facts |= kSpaceBefore;
-      ++pos_;
+      do ++pos_;
+      while (pos_ < src_.size() && isWhiteByte(src_[pos_]));
       continue;
     }
+    const int c = static_cast<unsigned char>(src_[pos_]);
     if (c == '\n') {
       t.kind = Kind::kLineEnd;
       t.begin = pos_;
@@ -203,7 +409,12 @@ bool ReadingLexer::skipWhiteSpace(Token& t) {
 void ReadingLexer::readToken(Token& t) {
   t.begin = pos_;
   const Char c = at(pos_);
-  if (s_.line == LexState::Line::kInclude || s_.hasInclude > 0) {
+  // Most tokens are names, and no other rule takes a name's first character.
+  if (hasByteClass(c.c, kNondigitByte)) {
+    readIdentifierOrLiteral(t);
+    return;
+  }
+  if (fileNameMayCome()) {
     if (c.c == '<' || c.c == '"') {
       readHeaderName(t, c);
       return;
@@ -231,7 +442,7 @@ void ReadingLexer::readToken(Token& t) {
       return;
     }
   }
-  if (identifierStartAt(pos_)) {
+  if (c.c == '\\' && identifierStartAt(pos_)) {
     readIdentifierOrLiteral(t);
     return;
   }
@@ -262,15 +473,12 @@ bool ReadingLexer::identifierStartAt(std::size_t p) {
 
 std::size_t ReadingLexer::identifierEnd(std::size_t p, Prefix* logical) {
   for (;;) {
-    // Plain name characters need no rule (past the first four, which name
-    // a literal's prefix).
-    if (logical == nullptr || logical->n > 4) {
-      while (p < src_.size()) {
-        const int b = static_cast<unsigned char>(src_[p]);
-        if (!isNondigit(b) && !isDigit(b)) break;
-        ++p;
-      }
-    }
+    // Plain name characters need no rule; the first five also spell the
+    // prefix, which names a literal.
+    const std::size_t run = p;
+    p += nameRun(p);
+    if (logical != nullptr)
+      for (std::size_t q = run; q < p && logical->n <= 4; ++q) logical->add(src_[q]);
     const Char c = at(p);
     if (isNondigit(c.c) || isDigit(c.c)) {
       if (logical) logical->add(static_cast<char>(c.c));
@@ -483,8 +691,7 @@ void ReadingLexer::readPunctuator(Token& t, Char c) {
   t.kind = Kind::kPunctuator;
   // Brackets and the like begin no longer punctuator: nothing after them is
   // looked at.
-  if (c.c == '(' || c.c == ')' || c.c == '[' || c.c == ']' || c.c == '{' || c.c == '}' || c.c == ';' ||
-      c.c == ',' || c.c == '?' || c.c == '~') {
+  if (hasByteClass(c.c, kLoneByte)) {
     pos_ = c.next;
     t.end = pos_;
     return;
@@ -512,15 +719,18 @@ void ReadingLexer::readLongestPunctuator(Token& t, Char c) {
     }
   }
   std::size_t length = 1;
-  for (const Punct& p : kPuncts) {
-    bool match = true;
-    for (std::size_t k = 0; k < p.text.size() && match; ++k) match = ch[k] == static_cast<unsigned char>(p.text[k]);
-    if (!match) continue;
+  // Only those that begin with the first character can match (it is a
+  // punctuator's, below 0x80).
+  const auto first = static_cast<std::size_t>(ch[0]);
+  const std::uint32_t ahead = packChar(ch[0], 0) | packChar(ch[1], 1) | packChar(ch[2], 2) | packChar(ch[3], 3);
+  for (std::size_t i = kPunctsByFirst.from[first]; i < kPunctsByFirst.from[first + 1]; ++i) {
+    const PackedPunct& p = kPunctsByFirst.sorted[i];
+    if ((ahead & p.mask) != p.text) continue;
     if (p.cxxOnly) {
       watchFor(kWatchCxx);
       if (!r_.cxx) continue;
     }
-    length = p.text.size();
+    length = p.length;
     break;
   }
   pos_ = ends[length - 1];
@@ -530,17 +740,14 @@ void ReadingLexer::readLongestPunctuator(Token& t, Char c) {
 void ReadingLexer::readBlockComment(Token& t, std::size_t p) {
   // To the first "*/" whose "*" comes after the opening.
   t.kind = Kind::kBlockComment;
-  int last = 0;
+  int last = 0;  // the character before p; the opening's "*" counts as none
   for (;;) {
-    // The bulk of a comment needs no rule: bytes that are neither "*", "/"
-    // nor what may begin a splice or trigraph.
-    while (p < src_.size()) {
-      const char b = src_[p];
-      if (b == '*' || b == '/' || b == '\\' || b == '?') break;
-      last = static_cast<unsigned char>(b);
-      ++p;
-    }
-    const Char c = at(p);
+    // The bulk of a comment needs no rule: bytes that are neither "/" nor
+    // what may begin a splice or trigraph. Each is a character of its own,
+    // so the last of them is the one before the stop.
+    const std::size_t stop = findAny(src_, p, '/', '\\', '?');
+    if (stop > p) last = static_cast<unsigned char>(src_[stop - 1]);
+    const Char c = at(stop);
     if (c.c < 0) {
       t.facts |= kCutByEnd;
       p = src_.size();
@@ -558,11 +765,7 @@ void ReadingLexer::readLineComment(Token& t, std::size_t p) {
   // To the line end that no splice removes, not included.
   t.kind = Kind::kLineComment;
   for (;;) {
-    while (p < src_.size()) {
-      const char b = src_[p];
-      if (b == '\n' || b == '\\' || b == '?') break;
-      ++p;
-    }
+    p = findAny(src_, p, '\n', '\\', '?');
     const Char c = at(p);
     if (c.c < 0) {
       // Cut off: whatever followed it on its line would be comment too.
@@ -762,7 +965,7 @@ void ReadingLexer::noteModuleWord(Token& t) {
 
 bool ReadingLexer::moduleLineFollows(std::string_view name) {
   // One token ahead, read as this reading would read it.
-  ReadingLexer ahead(src_, r_, s_, pos_, more_);
+  ReadingLexer ahead(src_, r_, s_, pos_, more_, path_);
   ahead.s_.line = name == "import" ? LexState::Line::kInclude : LexState::Line::kBody;
   Token n;
   do {
@@ -804,7 +1007,8 @@ namespace {
 constexpr std::uint8_t kWatchAll = 15;
 }  // namespace
 
-Lexer::Lexer(platform::TextInput& input, bool allReadings) : in_(input), all_(allReadings) {
+Lexer::Lexer(platform::TextInput& input, bool allReadings, ScanPath path)
+    : in_(input), all_(allReadings), path_(path) {
   // Set aside once: reading under every reading takes no memory of its own.
   runners_.resize(kReadings);
 }
@@ -877,7 +1081,7 @@ bool Lexer::readOne() {
   const bool replaying = pos_ < replayEnd_;
   ReadingLexer& lexer = canonical_;
   if (!canonicalReady_) {
-    lexer = ReadingLexer(window(), kCanonical, state_, from, !final_);
+    lexer = ReadingLexer(window(), kCanonical, state_, from, !final_, path_);
     canonicalReady_ = true;
   }
   // The token where readings met again reads alike in all of them.
@@ -902,6 +1106,10 @@ bool Lexer::readOne() {
   }
   pos_ = base_ + lexer.position();
   t.begin += base_;
+  // The reader has just stored each offset on its own: read as one (the
+  // compiler would join the two sums), they would wait for the stores to
+  // finish instead of being forwarded from them, on every token.
+  std::atomic_signal_fence(std::memory_order_seq_cst);
   t.end += base_;
   if (replaying && stretch_) {
     t.facts |= kStretch;
@@ -919,7 +1127,28 @@ bool Lexer::readOne() {
       stretch_ = false;
     }
   }
+  storeAtOnce(t);
   return true;
+}
+
+void Lexer::storeAtOnce(Token& t) {
+  // A caller that copies the token reads its first sixteen bytes as one:
+  // written field by field, as the reader writes them, that read would wait
+  // until every one of those stores is done, on every token. Written anew
+  // as one, it is served from that store at once.
+#if KIVRA_RUNS_SSE2
+  static_assert(offsetof(Token, begin) == 8 && sizeof(Token) == 24);
+  unsigned char head[8] = {};
+  std::memcpy(head + offsetof(Token, kind), &t.kind, sizeof t.kind);
+  std::memcpy(head + offsetof(Token, facts), &t.facts, sizeof t.facts);
+  std::memcpy(head + offsetof(Token, directive), &t.directive, sizeof t.directive);
+  long long headWord = 0;
+  std::memcpy(&headWord, head, sizeof head);
+  const __m128i first = _mm_set_epi64x(static_cast<long long>(t.begin), headWord);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(&t), first);
+#else
+  (void)t;
+#endif
 }
 
 bool Lexer::readAlike(const Token& t, const ReadingLexer& canonical, std::size_t from) {
@@ -928,7 +1157,7 @@ bool Lexer::readAlike(const Token& t, const ReadingLexer& canonical, std::size_t
   // as it is, and the next one is watched again.
   const std::string_view source = window();
   for (std::size_t n = 0; n < kReadings; ++n) {
-    ReadingLexer other(source, readingNumber(n), state_, from, !final_);
+    ReadingLexer other(source, readingNumber(n), state_, from, !final_, path_);
     const Token o = other.next();
     if (other.needsMore()) return false;
     if (o.kind != t.kind || o.begin != t.begin || o.end != t.end || o.facts != t.facts ||
@@ -984,7 +1213,8 @@ bool Lexer::readParted(std::size_t from) {
   // reading's tokens are read again up to there, as a stretch unless all
   // readings read them alike.
   const std::string_view source = window();
-  for (std::size_t n = 0; n < kReadings; ++n) runners_[n].start(ReadingLexer(source, readingNumber(n), state_, from, !final_), from);
+  for (std::size_t n = 0; n < kReadings; ++n)
+    runners_[n].start(ReadingLexer(source, readingNumber(n), state_, from, !final_, path_), from);
   if (!readToMeeting(source.size())) return false;
   markStretch(source, from);
   metAhead_ = true;
@@ -1090,9 +1320,9 @@ void Lexer::markStretch(std::string_view source, std::size_t from) {
   stretchTextEnd_ = base_ + withBlanksAfterContinuation(source, withBlanksAfterBackslash(source, textEnd));
 }
 
-std::vector<Token> lexAll(std::string_view source, bool allReadings, std::size_t chunk) {
+std::vector<Token> lexAll(std::string_view source, bool allReadings, std::size_t chunk, ScanPath path) {
   platform::StringInput in(source, chunk);
-  Lexer lexer(in, allReadings);
+  Lexer lexer(in, allReadings, path);
   std::vector<Token> out;
   for (;;) {
     out.push_back(lexer.next());

@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "formatter/scan_path.h"
 #include "platform/text_stream.h"
 
 namespace kivra::lex {
@@ -134,13 +135,17 @@ struct LexState {
 /// Reads tokens under one reading from a window of the source; the token
 /// offsets count from the window's start. Where more of the input may follow
 /// the window, a token that reaches its end (or whose rules look past it)
-/// sets needsMore(): the window must grow and the token be read again.
+/// sets needsMore(): the window must grow and the token be read again. A
+/// path other than kPortable finds the runs of a name's bytes a block at a
+/// time, and reads up to kRunReach bytes (formatter/byte_runs.h) past the
+/// window's end: they must be readable, as those after a TextInput's
+/// limit() are.
 class ReadingLexer {
  public:
   ReadingLexer() = default;
   ReadingLexer(std::string_view window, Reading reading, LexState state = {}, std::size_t at = 0,
-               bool moreMayFollow = false)
-      : src_(window), r_(reading), s_(state), pos_(at), more_(moreMayFollow) {}
+               bool moreMayFollow = false, ScanPath path = ScanPath::kPortable)
+      : src_(window), r_(reading), s_(state), pos_(at), more_(moreMayFollow), path_(path) {}
 
   /// The next token; kEnd (at the end) again and again once the input is over.
   Token next();
@@ -150,7 +155,7 @@ class ReadingLexer {
 
   const LexState& state() const { return s_; }
   /// The state in which the last token was read.
-  const LexState& stateBefore() const { return before_; }
+  const LexState& stateBefore() const { return changed_ ? before_ : s_; }
   std::size_t position() const { return pos_; }
   Reading reading() const { return r_; }
 
@@ -183,6 +188,11 @@ class ReadingLexer {
   int spliceLength(std::size_t p);
   int trigraphAt(std::size_t p);
 
+  bool readPlain(Token& t);
+  /// How many bytes from p on go on a name.
+  std::size_t nameRun(std::size_t p) const;
+  /// A "<" or a quote may begin a file name here.
+  bool fileNameMayCome() const { return s_.line == LexState::Line::kInclude || s_.hasInclude > 0; }
   bool skipWhiteSpace(Token& t);
   void readToken(Token& t);
   void readIdentifierOrLiteral(Token& t);
@@ -213,6 +223,10 @@ class ReadingLexer {
   /// A token as a compiler reads it, without splices or trigraphs; a view
   /// of the source, or of scratch where a splice stands in it.
   std::string_view logicalText(const Token& t, Scratch& scratch);
+  bool changesNothing(const Token& t) const;
+  bool quiet() const;
+  bool mayBeHasInclude(std::size_t begin, std::size_t end) const;
+  void keepStateAndNote(Token& t);
   void noteToken(Token& t);
   bool noteLineStart(Token& t, bool wasLineStart);
   void noteHasInclude(const Token& t);
@@ -232,9 +246,11 @@ class ReadingLexer {
   std::string_view src_;
   Reading r_;
   LexState s_;
-  LexState before_;
+  LexState before_;      // while changed_: the state before the last token
+  bool changed_ = false;  // the last token may have changed the state
   std::size_t pos_ = 0;
   bool more_ = false;
+  ScanPath path_ = ScanPath::kPortable;
   bool short_ = false;
   bool ended_ = false;
   bool spliced_ = false;  // a splice or trigraph stood inside the token being read
@@ -247,7 +263,9 @@ class ReadingLexer {
 /// what stands between it and the token before (blanks aside).
 class Lexer {
  public:
-  Lexer(platform::TextInput& input, bool allReadings = true);
+  /// path: how the runs of bytes that need no rule are found (any path this
+  /// processor can run reads the same tokens).
+  Lexer(platform::TextInput& input, bool allReadings = true, ScanPath path = fastestScanPath());
 
   /// The next token; kEnd again and again at the end. Valid until the next call.
   const Token& next() {
@@ -292,6 +310,7 @@ class Lexer {
 
   void fill();
   bool readOne();
+  static void storeAtOnce(Token& t);
   bool readParted(std::size_t from);
   /// Takes tokens in every reading until they meet; false when the window
   /// must grow first.
@@ -309,6 +328,7 @@ class Lexer {
 
   platform::TextInput& in_;
   bool all_;
+  ScanPath path_;
   const unsigned char* window_ = nullptr;  // the bytes from offset base_ on
   const unsigned char* limit_ = nullptr;
   std::uint64_t base_ = 0;
@@ -341,7 +361,8 @@ class Lexer {
 };
 
 /// The lexer's tokens of a text held in memory (tests and the fuzz check).
-std::vector<Token> lexAll(std::string_view source, bool allReadings = true, std::size_t chunk = 1 << 16);
+std::vector<Token> lexAll(std::string_view source, bool allReadings = true, std::size_t chunk = 1 << 16,
+                          ScanPath path = fastestScanPath());
 
 /// The tokens of one reading alone (for tests and the fuzz check).
 std::vector<Token> lexOne(std::string_view source, Reading reading);

@@ -101,5 +101,55 @@ TEST(Lexer, ReadingsThatPart) {
   }
 }
 
+TEST(Lexer, TokensReadWithoutTheRulesEndWhereTheRulesSay) {
+  // Names, brackets and comments are read in runs, without the rules; the
+  // runs must stop where a rule would read on: at a quote after a prefix, a
+  // splice, a trigraph, and a "*" that "/" may follow.
+  const Row rows[] = {
+      {"prefixes before quotes", "u8\"a\" L'b' R\"x(c)x\" ab\"d\"", "u8\"a\" L'b' R\"x(c)x\" ab \"d\""},
+      {"a splice in a name and after it", "(ab\\\ncd)\\\n;", "( ab\\~cd ) ;"},
+      {"a trigraph after a name", "ab?\?)", "ab:st ?:st ?:st ):st"},
+      {"stars before the close", "/***/x /* **/y /*/ */z", "/***/:c x /* **/:c y /*/ */:c z"},
+      {"a splice between star and slash", "/* *\\\n/ x */y", "/* *\\~/:c x * / y"},
+      {"a continued line comment", "//a\\\nb\nc", "//a\\~b:c NL c"},
+      {"a trigraph in a comment", "/* ?\?/ */x", "/* ?\?/ */:c x"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    for (std::size_t chunk : {std::size_t{1} << 16, std::size_t{3}, std::size_t{1}}) {
+      SCOPED_TRACE(chunk);
+      EXPECT_EQ(show(row.source, lexAll(row.source, true, chunk)), row.expected);
+    }
+  }
+  // A comment's close at every place of an eight-byte block.
+  for (std::size_t n = 0; n < 20; ++n) {
+    const std::string body(n, 'a');
+    const std::string source = "/*" + body + "*/x /*" + body + "**/y";
+    EXPECT_EQ(show(source, lexAll(source)), "/*" + body + "*/:c x /*" + body + "**/:c y");
+  }
+}
+
+TEST(Lexer, EveryScanPathReadsTheSameTokens) {
+  // Names of every length up to beyond two blocks, each byte that goes on a
+  // name or ends one, and windows that end inside names.
+  const std::string_view after = " ,;(\"\n\\?'=";
+  std::string source;
+  for (std::size_t n = 1; n <= 40; ++n) {
+    source += std::string(n, static_cast<char>('a' + n % 26));
+    source += after[n % after.size()];
+  }
+  source += "a$b_9\xC0\xFF\x80z \\u00e9x y\\\nz ab\"s\" 12ab Q";
+  const ScanPath paths[] = {ScanPath::kPortable, ScanPath::kSse2, ScanPath::kAvx2};
+  for (std::size_t chunk : {std::size_t{1} << 16, std::size_t{1}, std::size_t{5}, std::size_t{17}}) {
+    SCOPED_TRACE(chunk);
+    const std::string expected = show(source, lexAll(source, true, chunk, ScanPath::kPortable));
+    for (ScanPath path : paths) {
+      if (!isAvailable(path)) continue;
+      SCOPED_TRACE(pathName(path));
+      EXPECT_EQ(show(source, lexAll(source, true, chunk, path)), expected);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kivra::lex

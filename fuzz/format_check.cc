@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "formatter/layout.h"
+#include "formatter/lexer.h"
 #include "fuzz/heap_meter.h"
 #include "fuzz/pp_tokens.h"
 #include "platform/text_stream.h"
@@ -229,6 +230,27 @@ class SampledInput final : public platform::TextInput {
 };
 
 // Formats with the sample watching the formatter's state.
+bool sameTokens(const std::vector<lex::Token>& a, const std::vector<lex::Token>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const lex::Token& x, const lex::Token& y) {
+    return x.kind == y.kind && x.facts == y.facts && x.directive == y.directive && x.begin == y.begin && x.end == y.end;
+  });
+}
+
+// The lexer finds the runs of bytes that need no rule on more than one
+// path: every path this machine can run must read the same tokens, also
+// where the input comes a few bytes at a time.
+std::string compareScanPaths(std::string_view source) {
+  for (std::size_t chunk : {std::size_t{1} << 16, std::size_t{7}}) {
+    const std::vector<lex::Token> expected = lex::lexAll(source, true, chunk, ScanPath::kPortable);
+    for (ScanPath path : {ScanPath::kSse2, ScanPath::kAvx2}) {
+      if (!isAvailable(path)) continue;
+      if (!sameTokens(lex::lexAll(source, true, chunk, path), expected))
+        return std::string("on the ") + pathName(path) + " scan path the lexer reads other tokens";
+    }
+  }
+  return {};
+}
+
 std::string formatSampled(std::string_view source, const FormatterOptions& options, std::string_view expected) {
   MemorySample sample;
   sample.longestBlanks = longestBlankRun(source);
@@ -438,6 +460,7 @@ std::string checkFormatting(std::string_view data) {
     if (formatOnce(data, options, path) != first)
       return std::string("through the ") + platform::pathName(path) + " text-stream path the output differs";
   }
+  if (std::string failure = compareScanPaths(data); !failure.empty()) return failure;
   // Byte by byte, the lexer's window grows and its tokens are read again
   // far more often: the output must not change.
   return formatSampled(data, options, first);
