@@ -132,14 +132,15 @@ TokenKind LayoutTokens::take() {
     facts_.spaceBefore = gap_ || afterLineEnd_;
     if (t.has(lex::kStretch)) return finished(takeStretch(takeLexed()));
     // Names, numbers and operators first: most tokens are one of them.
+    if (t.kind == Kind::kIdentifier || t.kind == Kind::kNumber) {
+      atLineStart = false;
+      return finished(takeWord(takeLexed()));
+    }
+    if (t.kind == Kind::kPunctuator) {
+      atLineStart = false;
+      return finished(takePunctuator(takeLexed()));
+    }
     switch (t.kind) {
-      case Kind::kIdentifier:
-      case Kind::kNumber:
-        atLineStart = false;
-        return finished(takeWord(takeLexed()));
-      case Kind::kPunctuator:
-        atLineStart = false;
-        return finished(takePunctuator(takeLexed()));
       case Kind::kEnd:
         state_.tokenStore.clear();
         return TK_EOF;
