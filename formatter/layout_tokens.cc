@@ -130,32 +130,32 @@ TokenKind LayoutTokens::take() {
     // A line end is white space too: where the layout joins the lines, the
     // tokens on either side must not run together.
     facts_.spaceBefore = gap_ || afterLineEnd_;
-    if (t.has(lex::kStretch)) return finished(takeStretch(takeLexed()));
+    if (t.has(lex::kStretch)) return finished(takeStretch(takePeeked()));
     // Names, numbers and operators first: most tokens are one of them.
     if (t.kind == Kind::kIdentifier || t.kind == Kind::kNumber) {
       atLineStart = false;
-      return finished(takeWord(takeLexed()));
+      return finished(takeWord(takePeeked()));
     }
     if (t.kind == Kind::kPunctuator) {
       atLineStart = false;
-      return finished(takePunctuator(takeLexed()));
+      return finished(takePunctuator(takePeeked()));
     }
     switch (t.kind) {
       case Kind::kEnd:
         state_.tokenStore.clear();
         return TK_EOF;
       case Kind::kLineEnd:
-        return takeLineEnd(takeLexed(), false);
+        return takeLineEnd(takePeeked(), false);
       case Kind::kLineComment:
-        return takeLineComment(takeLexed());
+        return takeLineComment(takePeeked());
       case Kind::kBlockComment:
-        addBlockComment(takeLexed());
+        addBlockComment(takePeeked());
         gapAt_ = prevEnd_;
         gap_ = true;
         continue;
       default:
         atLineStart = false;
-        return finished(takeCode(takeLexed()));
+        return finished(takeCode(takePeeked()));
     }
   }
 }
@@ -303,7 +303,7 @@ TokenKind LayoutTokens::takeWord(const lex::Token& first) {
     const bool dot = n.kind == Kind::kPunctuator && (text(n) == "." || text(n) == "...");
     if (!isWordToken(n) && !dot) break;
     lastKind = n.kind;
-    end = takeLexed().end;
+    end = takePeeked().end;
   }
   const std::string_view word = lexer_.text(begin, end);
   lexer_.keepFrom(lex::Lexer::kNoKeep);
@@ -544,7 +544,7 @@ class LayoutTokens::Group {
       // taken, until the next peek).
       if ((t.facts & kNotPlain) == 0 && isPlainCode(t.kind)) {
         if (t.has(lex::kSpaceBefore)) run_ = true;
-        t_.takeLexed();
+        t_.takePeeked();
         at_ = t.end;
         flushRun();
         lineRun_ = std::string::npos;
@@ -562,7 +562,7 @@ class LayoutTokens::Group {
         break;
       }
       gapBefore(t);
-      const lex::Token& k = t_.takeLexed();
+      const lex::Token& k = t_.takePeeked();
       at_ = k.end;
       if (k.kind == Kind::kLineEnd && !k.has(lex::kStretch)) {
         run_ = runHoldsLineEnd_ = true;

@@ -62,6 +62,13 @@ class LayoutTokens {
     prevEnd_ = next_->end;
     return *next_;
   }
+  /// takeLexed where the token was just peeked: no test whether it was.
+  const lex::Token& takePeeked() {
+    assert(peeked_);
+    peeked_ = false;
+    prevEnd_ = next_->end;
+    return *next_;
+  }
   std::string_view text(const lex::Token& t) const { return lexer_.text(t); }
   /// Whether the lexer's next token ends the line (or the input).
   bool atLineEnd() { return peek().kind == lex::Kind::kLineEnd || peek().kind == lex::Kind::kEnd; }
