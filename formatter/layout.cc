@@ -409,11 +409,40 @@ void LayoutEngine::run() {
 }
 
 void LayoutEngine::dispatch(TokenKind kind, LoopState& s) {
+  // Most tokens are in no directive and in no lines that "#if 0" turns off:
+  // one test lets them pass to their handler.
+  if (directive.active || state.facts.verbatim || state.facts.directiveStart) {
+    dispatchDirective(kind, s);
+    return;
+  }
+  switch (kind) {
+    case TK_WORD:
+      s.bodies.tokenWritten(s.level, false);
+      onWord(s);
+      break;
+    case TK_KEYWORD: onKeyword(s); break;
+    case TK_OPEN: onOpen(s); break;
+    case TK_CLOSE: onClose(s); break;
+    case TK_END: onEnd(s); break;
+    case TK_NEWLINE: onNewline(s, false); break;
+    default:
+      s.bodies.tokenWritten(s.level, kind == TK_GROUP);
+      if (kind == TK_OTHER && isBackslash()) {
+        onBackslash(s);
+        break;
+      }
+      s.lineBroken = false;
+      writeToken(false);
+      break;
+  }
+}
+
+void LayoutEngine::dispatchDirective(TokenKind kind, LoopState& s) {
   if (state.facts.verbatim) {
     onVerbatim(s);
     return;
   }
-  if (!directive.active && state.facts.directiveStart) {
+  if (!directive.active) {
     directive = {true, 0, false};
     // Block comments before the "#" on its line stay before it: moved to the
     // end of the directive they would become part of a macro or a message.
@@ -428,28 +457,7 @@ void LayoutEngine::dispatch(TokenKind kind, LoopState& s) {
       writeComment();
     }
   }
-  if (directive.active) {
-    onDirectiveToken(kind, s);
-    return;
-  }
-  if (kind != TK_NEWLINE && kind != TK_KEYWORD && kind != TK_OPEN && kind != TK_CLOSE && kind != TK_END)
-    s.bodies.tokenWritten(s.level, kind == TK_GROUP);
-  switch (kind) {
-    case TK_KEYWORD: onKeyword(s); break;
-    case TK_OPEN: onOpen(s); break;
-    case TK_CLOSE: onClose(s); break;
-    case TK_END: onEnd(s); break;
-    case TK_WORD: onWord(s); break;
-    case TK_NEWLINE: onNewline(s, false); break;
-    default:
-      if (kind == TK_OTHER && isBackslash()) {
-        onBackslash(s);
-        break;
-      }
-      s.lineBroken = false;
-      writeToken(false);
-      break;
-  }
+  onDirectiveToken(kind, s);
 }
 
 void LayoutEngine::onKeyword(LoopState& s) {

@@ -148,6 +148,9 @@ class LayoutEngine {
   void writeComment();
 
   void dispatch(TokenKind kind, LoopState& s);
+  /// dispatch for a token of a directive, one that opens one, or the lines
+  /// that "#if 0" turns off.
+  void dispatchDirective(TokenKind kind, LoopState& s);
   void onKeyword(LoopState& s);
   void onOpen(LoopState& s);
   void onClose(LoopState& s);
