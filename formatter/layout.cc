@@ -84,8 +84,9 @@ inline void LayoutEngine::writeText(std::string_view text, Placement placement) 
                         (placement.spacedInSource && wouldJoin(static_cast<unsigned char>(text.front())))))
     put(' ');
   putText(text);
-  // "??/" is a backslash where trigraphs are replaced.
-  afterTrigraphBackslash = text.ends_with("?\?/");
+  // "??/" is a backslash where trigraphs are replaced (told at the last
+  // byte first: most texts end in none of it).
+  afterTrigraphBackslash = lastByte == '/' && text.ends_with("?\?/");
 }
 
 inline void LayoutEngine::writeToken(bool dropIndent) {
@@ -110,8 +111,9 @@ inline void LayoutEngine::writeToken(bool dropIndent) {
   payIndent();
   if (facts.spaceBefore && wouldJoin(static_cast<unsigned char>(text.front()))) put(' ');
   putText(text);
-  // "??/" is a backslash where trigraphs are replaced.
-  afterTrigraphBackslash = text.ends_with("?\?/");
+  // "??/" is a backslash where trigraphs are replaced (told at the last
+  // byte first: most texts end in none of it).
+  afterTrigraphBackslash = lastByte == '/' && text.ends_with("?\?/");
   if (facts.number) noteNumber();
 }
 
