@@ -728,7 +728,8 @@ class LayoutTokens::Group {
       }
     }
     out_.source(k.begin, k.end);
-    t_.afterOperator = endsInOperator(spelled.back());
+    // Only the "=" rule asks, and only under spaceAssign.
+    if (t_.options_.spaceAssign) t_.afterOperator = endsInOperator(spelled.back());
   }
 
   // The facts that ask more of a token than addCode does.

@@ -41,7 +41,9 @@ class LayoutTokens {
   }
 
   bool atLineStart = true;     // just returned a line end, no white space since
-  bool afterOperator = false;  // last thing emitted was an operator ("=" spacing)
+  // The last thing emitted was an operator: for the "=" rule, which alone
+  // reads it, and only under spaceAssign (it need not be kept otherwise).
+  bool afterOperator = false;
 
  private:
   /// The lexer's next token, read but not acted on.
