@@ -93,6 +93,16 @@ bool maySpeakToLayout(std::string_view word) {
   return bit < 32 && ((kLayoutWordStarts[word.size()] >> bit) & 1) != 0;
 }
 
+// How an operator of one byte moves a group's depth: both kinds of bracket
+// count alike, and a table tells them at once.
+constexpr std::array<signed char, 256> makeBracketSteps() {
+  std::array<signed char, 256> steps{};
+  steps['('] = steps['['] = 1;
+  steps[')'] = steps[']'] = -1;
+  return steps;
+}
+constexpr auto kBracketSteps = makeBracketSteps();
+
 }  // namespace
 
 TokenKind LayoutTokens::take() {
@@ -619,8 +629,7 @@ class LayoutTokens::Group {
 
   void countBracket(std::string_view p) {
     if (p.size() == 1) {
-      if (p[0] == '(' || p[0] == '[') ++depth_;
-      if (p[0] == ')' || p[0] == ']') --depth_;
+      depth_ += kBracketSteps[static_cast<unsigned char>(p[0])];
     } else if (digraphs_) {
       if (p == "<:") ++depth_;
       if (p == ":>") --depth_;
