@@ -745,7 +745,11 @@ class LayoutTokens::Group {
   static constexpr std::uint16_t kNotPlain = lex::kSpliceBefore | lex::kStretch | lex::kRawLookalike |
                                              lex::kKeepsLineEnd | lex::kDirectiveStart | lex::kFirstOnLine;
   static bool isPlainCode(Kind kind) {
-    return kind == Kind::kIdentifier || kind == Kind::kNumber || kind == Kind::kPunctuator;
+    // One test of a bit for the three kinds.
+    constexpr unsigned kPlainKinds = 1u << static_cast<unsigned>(Kind::kIdentifier) |
+                                     1u << static_cast<unsigned>(Kind::kNumber) |
+                                     1u << static_cast<unsigned>(Kind::kPunctuator);
+    return ((kPlainKinds >> static_cast<unsigned>(kind)) & 1u) != 0;
   }
 
   LayoutTokens& t_;
