@@ -103,6 +103,24 @@ constexpr std::array<signed char, 256> makeBracketSteps() {
 }
 constexpr auto kBracketSteps = makeBracketSteps();
 
+// What an operator of one character is to the layout where its kind and
+// whether it counts as an operator for the "=" rule are all: TK_NONE for
+// those that ask more ("(", "[", "=", "#"). Any other opens no directive
+// (only a "#" does) and is a token as it stands. ":" ends a statement for
+// the layout just as ";" does.
+struct OneChar {
+  TokenKind kind = TK_OTHER;
+  bool afterOperator = true;
+};
+constexpr std::array<OneChar, 128> makeOneChars() {
+  std::array<OneChar, 128> table{};
+  for (char c : {'(', '[', '=', '#'}) table[static_cast<std::size_t>(c)] = {TK_NONE, false};
+  for (char c : {';', ':'}) table[static_cast<std::size_t>(c)] = {TK_END, false};
+  for (char c : {',', '{', '}'}) table[static_cast<std::size_t>(c)] = {static_cast<TokenKind>(c), false};
+  return table;
+}
+constexpr auto kOneChars = makeOneChars();
+
 }  // namespace
 
 TokenKind LayoutTokens::take() {
@@ -361,38 +379,24 @@ bool LayoutTokens::opensModuleLine(std::string_view word) {
 TokenKind LayoutTokens::takePunctuator(const lex::Token& t) {
   const std::string_view spelled = text(t);
   if (t.has(lex::kKeepsLineEnd)) return takeRestOfLine(t, TK_OTHER);
-  if (spelled == "<:") return takeGroup(t);
-  switch (spelled.size() == 1 ? spelled[0] : 0) {
-    case '(':
-    case '[':
-      return takeGroup(t);
-    case ';':
-    case ':':
-      // ":" ends a statement for the layout just as ";" does.
-      afterOperator = false;
+  if (spelled.size() == 1) {
+    // Most operators are one character, which tells what they are to the
+    // layout: one look-up in a table, no test of each.
+    const OneChar one = kOneChars[static_cast<unsigned char>(spelled[0]) & 127];
+    if (one.kind != TK_NONE) {
+      afterOperator = one.afterOperator;
       setView(spelled);
-      return TK_END;
-    case ',':
-    case '{':
-    case '}':
-      afterOperator = false;
-      setView(spelled);
-      return static_cast<TokenKind>(spelled[0]);
-    case '=':
+      return one.kind;
+    }
+    if (spelled[0] == '(' || spelled[0] == '[') return takeGroup(t);
+    if (spelled[0] == '=') {
       // An assignment: "==" and the like are tokens of their own.
       setView(options_.spaceAssign && !afterOperator ? " = " : "=");
       afterOperator = true;
       return TK_OTHER;
-    case 0:
-    case '#':
-      break;
-    default:
-      // Any other operator of one character opens no directive and stays
-      // whole: it is a token as it stands.
-      facts_.directiveStart = t.has(lex::kDirectiveStart);
-      afterOperator = true;
-      setView(spelled);
-      return TK_OTHER;
+    }
+  } else if (spelled == "<:") {
+    return takeGroup(t);
   }
   // The digraphs of the braces.
   if (spelled == "<%" || spelled == "%>") {
