@@ -477,6 +477,9 @@ class GroupText {
     }
     to_ = end;
   }
+  /// Where the source run that the text ends in ends (kAstray where the
+  /// text has just departed from the source).
+  std::uint64_t sourceEnd() const { return to_; }
   /// Bytes of the text's own, where the source stands no further than end
   /// (a token peeked): they may still be the source's next bytes.
   void seen(std::uint64_t end) { seen_ = end; }
@@ -563,6 +566,7 @@ class LayoutTokens::Group {
         flushRun();
         lineRun_ = std::string::npos;
         addPlain(t);
+        addPlainRun();
         continue;
       }
       if (t.kind == Kind::kEnd) {
@@ -743,6 +747,30 @@ class LayoutTokens::Group {
     out_.source(k.begin, k.end);
     // Only the "=" rule asks, and only under spaceAssign.
     if (t_.options_.spaceAssign) t_.afterOperator = endsInOperator(spelled.back());
+  }
+
+  // After a plain token, the plain tokens that follow it, touching it or
+  // after the one blank that the source has there: the text goes on as the
+  // source stands, and only their brackets count. Where no line end is owed,
+  // the "=" rule is off and no digraph counts, nothing else needs keeping
+  // meanwhile, so the run grows in locals, token after token.
+  void addPlainRun() {
+    if (keepLineEnd_ || t_.options_.spaceAssign || digraphs_) return;
+    const std::uint64_t from = out_.sourceEnd();
+    std::uint64_t to = from;
+    long long depth = depth_;
+    while (depth > 0) {
+      const lex::Token& t = t_.peek();
+      if ((t.facts & kNotPlain) != 0 || !isPlainCode(t.kind)) break;
+      if (t.begin != to && (t.begin != to + 1 || t_.lexer_.text(to, t.begin)[0] != ' ')) break;
+      const std::string_view spelled = t_.text(t);
+      depth += spelled.size() == 1 ? kBracketSteps[static_cast<unsigned char>(spelled[0])] : 0;
+      to = t_.takePeeked().end;
+    }
+    depth_ = depth;
+    if (to == from) return;
+    out_.source(from, to);
+    at_ = to;
   }
 
   // The facts that ask more of a token than addCode does.
