@@ -751,11 +751,21 @@ class LayoutTokens::Group {
 
   // After a plain token, the plain tokens that follow it, touching it or
   // after the one blank that the source has there: the text goes on as the
-  // source stands, and only their brackets count. Where no line end is owed,
-  // the "=" rule is off and no digraph counts, nothing else needs keeping
-  // meanwhile, so the run grows in locals, token after token.
+  // source stands, and only their brackets count. Where no line end is owed
+  // and no digraph counts, nothing else needs keeping meanwhile but what the
+  // last of them leaves for the "=" rule, so the run grows in locals, token
+  // after token; an "=" that the rule may space ends it (the loop is made
+  // once with the rule on, once with it off).
   void addPlainRun() {
-    if (keepLineEnd_ || t_.options_.spaceAssign || digraphs_) return;
+    if (keepLineEnd_ || digraphs_) return;
+    if (t_.options_.spaceAssign) {
+      addPlainRun<true>();
+    } else {
+      addPlainRun<false>();
+    }
+  }
+  template <bool spaceAssign>
+  void addPlainRun() {
     const std::uint64_t from = out_.sourceEnd();
     std::uint64_t to = from;
     long long depth = depth_;
@@ -764,13 +774,20 @@ class LayoutTokens::Group {
       if ((t.facts & kNotPlain) != 0 || !isPlainCode(t.kind)) break;
       if (t.begin != to && (t.begin != to + 1 || t_.lexer_.text(to, t.begin)[0] != ' ')) break;
       const std::string_view spelled = t_.text(t);
-      depth += spelled.size() == 1 ? kBracketSteps[static_cast<unsigned char>(spelled[0])] : 0;
+      if (spelled.size() == 1) {
+        const auto c = static_cast<unsigned char>(spelled[0]);
+        if constexpr (spaceAssign) {
+          if (c == '=') break;
+        }
+        depth += kBracketSteps[c];
+      }
       to = t_.takePeeked().end;
     }
     depth_ = depth;
     if (to == from) return;
     out_.source(from, to);
     at_ = to;
+    if constexpr (spaceAssign) t_.afterOperator = endsInOperator(t_.lexer_.text(to - 1, to)[0]);
   }
 
   // The facts that ask more of a token than addCode does.
