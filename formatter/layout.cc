@@ -29,7 +29,7 @@ void LayoutEngine::putSpaces(std::int16_t untilColumn) {
   outColumn = untilColumn;
 }
 
-void LayoutEngine::writeOwedUnits() {
+inline void LayoutEngine::writeOwedUnits() {
   const auto n = static_cast<std::size_t>(owedUnits_);
   owedUnits_ = 0;
   const std::size_t width = options.indentSpaces == 0 ? 1 : static_cast<std::size_t>(options.indentSpaces);
