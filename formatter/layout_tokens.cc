@@ -105,9 +105,9 @@ constexpr auto kBracketSteps = makeBracketSteps();
 
 // What an operator of one character is to the layout where its kind and
 // whether it counts as an operator for the "=" rule are all: TK_NONE for
-// those that ask more ("(", "[", "=", "#"). Any other opens no directive
-// (only a "#" does) and is a token as it stands. ":" ends a statement for
-// the layout just as ";" does.
+// those that ask more ("(", "[", "=", and "#", which takePunctuator keeps).
+// Any other opens no directive (only a "#" does) and is a token as it
+// stands. ":" ends a statement for the layout just as ";" does.
 struct OneChar {
   TokenKind kind = TK_OTHER;
   bool afterOperator = true;
@@ -126,17 +126,7 @@ constexpr auto kOneChars = makeOneChars();
 TokenKind LayoutTokens::take() {
   facts_ = {};
   facts_.firstOnLine = lineClean_;
-  if (!restChars_.empty()) {
-    // The next character of an operator, which touches the one before.
-    const std::string_view chars = restChars_.substr(0, 1);
-    restChars_.remove_prefix(1);
-    lineClean_ = false;
-    return takeOperatorChars(chars);
-  }
-  if (haveRest_) {
-    haveRest_ = false;
-    return finished(takeWord(rest_));
-  }
+  if (!restChars_.empty() || haveRest_) return takeTokenPart();
   for (;;) {
     const lex::Token& t = peek();
     // Most tokens have neither a message's text nor a continuation before
@@ -186,6 +176,19 @@ TokenKind LayoutTokens::take() {
         return finished(takeCode(takePeeked()));
     }
   }
+}
+
+TokenKind LayoutTokens::takeTokenPart() {
+  if (!restChars_.empty()) {
+    // The next character of an operator, which touches the one before.
+    const std::string_view chars = restChars_.substr(0, 1);
+    restChars_.remove_prefix(1);
+    lineClean_ = false;
+    return takeOperatorChars(chars);
+  }
+  // The word after the "." that began a number.
+  haveRest_ = false;
+  return finished(takeWord(rest_));
 }
 
 TokenKind LayoutTokens::finished(TokenKind kind) {
@@ -340,10 +343,12 @@ TokenKind LayoutTokens::takeWord(const lex::Token& first) {
   // C++ reads "module" or "import" first on a line as a directive: the line
   // stays one.
   facts_.directiveStart = directiveStart;
-  if (!maySpeakToLayout(word)) {
-    setView(word);
-    return TK_WORD;
-  }
+  if (maySpeakToLayout(word)) return takeLayoutWord(word, lineStart);
+  setView(word);
+  return TK_WORD;
+}
+
+TokenKind LayoutTokens::takeLayoutWord(std::string_view word, bool lineStart) {
   if (!lineStart &&
       (word == "import" || word == "module" || word == "export" || word == "__import"))
     facts_.noLineStart = opensModuleLine(word == "__import" ? "import" : word);
@@ -376,28 +381,30 @@ bool LayoutTokens::opensModuleLine(std::string_view word) {
   }
 }
 
+TokenKind LayoutTokens::takeOneChar(const lex::Token& t) {
+  // Most operators are one character, which tells what they are to the
+  // layout: one look-up in a table, no test of each.
+  const std::string_view spelled = text(t);
+  const OneChar one = kOneChars[static_cast<unsigned char>(spelled[0]) & 127];
+  if (one.kind != TK_NONE) {
+    afterOperator = one.afterOperator;
+    setView(spelled);
+    return one.kind;
+  }
+  if (spelled[0] == '=') {
+    // An assignment: "==" and the like are tokens of their own.
+    setView(options_.spaceAssign && !afterOperator ? " = " : "=");
+    afterOperator = true;
+    return TK_OTHER;
+  }
+  return takeGroup(t);  // "(" or "["
+}
+
 TokenKind LayoutTokens::takePunctuator(const lex::Token& t) {
   const std::string_view spelled = text(t);
   if (t.has(lex::kKeepsLineEnd)) return takeRestOfLine(t, TK_OTHER);
-  if (spelled.size() == 1) {
-    // Most operators are one character, which tells what they are to the
-    // layout: one look-up in a table, no test of each.
-    const OneChar one = kOneChars[static_cast<unsigned char>(spelled[0]) & 127];
-    if (one.kind != TK_NONE) {
-      afterOperator = one.afterOperator;
-      setView(spelled);
-      return one.kind;
-    }
-    if (spelled[0] == '(' || spelled[0] == '[') return takeGroup(t);
-    if (spelled[0] == '=') {
-      // An assignment: "==" and the like are tokens of their own.
-      setView(options_.spaceAssign && !afterOperator ? " = " : "=");
-      afterOperator = true;
-      return TK_OTHER;
-    }
-  } else if (spelled == "<:") {
-    return takeGroup(t);
-  }
+  if (spelled.size() == 1 && spelled[0] != '#') return takeOneChar(t);
+  if (spelled == "<:") return takeGroup(t);
   // The digraphs of the braces.
   if (spelled == "<%" || spelled == "%>") {
     afterOperator = false;

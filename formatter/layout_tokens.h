@@ -77,10 +77,15 @@ class LayoutTokens {
   class Group;
 
   TokenKind take();
+  /// What is left of a token taken in parts: the next character of an
+  /// operator, or the word after a "." that began a number.
+  TokenKind takeTokenPart();
   /// The gap before the next token: blanks and continuations; returns a
   /// token when a continuation's "\" or line end stands there.
   bool takeGap(TokenKind& kind);
   TokenKind takeWord(const lex::Token& first);
+  /// takeWord's end for a word that may be a keyword or a C++ module word.
+  TokenKind takeLayoutWord(std::string_view word, bool lineStart);
   TokenKind takeGroup(const lex::Token& opener);
   TokenKind takeStretch(lex::Token first);
   /// After a token of code is taken: the gap before the next begins.
@@ -91,6 +96,9 @@ class LayoutTokens {
   TokenKind takeSkippedGroup(const lex::Token& lineEnd);
   TokenKind takeDirectiveText();
   TokenKind takePunctuator(const lex::Token& t);
+  /// takePunctuator for one of one character other than "#" (in line:
+  /// most tokens that it takes are one).
+  [[gnu::always_inline]] inline TokenKind takeOneChar(const lex::Token& t);
   TokenKind takeOperatorChars(std::string_view chars);
   TokenKind takeRestOfLine(lex::Token first, TokenKind kind);
   lex::Token takeToLineEnd(lex::Token last);
