@@ -559,6 +559,7 @@ class LayoutTokens::Group {
   /// Reads to the bracket that closes the group, or to the end of input;
   /// true when the group ends on a directive line that began in it.
   bool read() {
+    addPlainRun();
     while (depth_ > 0 && !ended_) {
       const lex::Token& t = t_.peek();
       out_.seen(t.end);
@@ -756,13 +757,13 @@ class LayoutTokens::Group {
     if (t_.options_.spaceAssign) t_.afterOperator = endsInOperator(spelled.back());
   }
 
-  // After a plain token, the plain tokens that follow it, touching it or
-  // after the one blank that the source has there: the text goes on as the
-  // source stands, and only their brackets count. Where no line end is owed
-  // and no digraph counts, nothing else needs keeping meanwhile but what the
-  // last of them leaves for the "=" rule, so the run grows in locals, token
-  // after token; an "=" that the rule may space ends it (the loop is made
-  // once with the rule on, once with it off).
+  // After the opener or a plain token, the plain tokens that follow it,
+  // touching it or after the one blank that the source has there: the text
+  // goes on as the source stands, and only their brackets count. Where no
+  // line end is owed and no digraph counts, nothing else needs keeping
+  // meanwhile but what the last of them leaves for the "=" rule, so the run
+  // grows in locals, token after token; an "=" that the rule may space ends
+  // it (the loop is made once with the rule on, once with it off).
   void addPlainRun() {
     if (keepLineEnd_ || digraphs_) return;
     if (t_.options_.spaceAssign) {
