@@ -76,6 +76,14 @@ TEST(LayoutTokens, TokenSequences) {
       {"slash alone", "a/b/", {word("a"), other("/"), word("b"), other("/")}},
       {"high bytes are letters of a word", "\x8F\xE0 a\xA8 \xE0;", {word("\x8F\xE0"), word("a\xA8"), word("\xE0"), {TK_END, ";"}}},
       {"CR never arrives, Ctrl-Z ends", "a\r\nb\x1A" "c", {word("a"), NL, word("b")}},
+      // A group's names, numbers and operators with one blank or none
+      // between them go on as the source stands, their brackets counted.
+      {"a group's plain run counts its brackets", "f(a [b] (c)d)e", {word("f"), group("(a [b] (c)d)"), word("e")}},
+      {"a tab or two blanks end a group's plain run", "(a\tb  c d)", {group("(a b c d)")}},
+      {"a literal in a group's plain run", "(a \"s\" b c)", {group("(a \"s\" b c)")}},
+      {"-e spaces an = after a group's plain run", "(a b=c d)", {group("(a b = c d)")}, spaced()},
+      {"-e: an operator then a blank before = in a group", "(a+ =b)", {group("(a+  = b)")}, spaced()},
+      {"-e: an = that touches an operator in a group stays so", "(a b,=c)", {group("(a b,=c)")}, spaced()},
       {"long tokens stay whole", "f(" + std::string(300, 'x') + ")",
        {word("f"), group(("(" + std::string(300, 'x') + ")").c_str())}},
       // Runs that end across the blocks the scanner compares at once.
