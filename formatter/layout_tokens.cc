@@ -429,9 +429,11 @@ class LayoutTokens::Group {
     }
     return directiveLine_;
   }
-  /// Whether the group closed where a line end must follow: after a stretch
-  /// whose last reading left a literal or comment open to the line end.
-  bool endsBeforeLineEnd() const { return keepLineEnd_ && depth_ <= 0; }
+  /// Whether the group closed, or the end of input came, where a line end
+  /// must follow: after a stretch whose last reading left a literal or
+  /// comment open to the line end, or after a lone "<" on its last line
+  /// (a comment brought onto that line could hold a ">").
+  bool endsBeforeLineEnd() const { return keepLineEnd_ || loneLess_; }
 
  private:
   // Blanks and continuations before the next token: each run of white space
@@ -459,7 +461,7 @@ class LayoutTokens::Group {
     if (runHoldsLineEnd_) {
       lineRun_ = out_.size() - 1;
       directiveLine_ = false;
-      lineEndStays_ = false;
+      lineEndStays_ = loneLess_ = false;
     }
     keepLineEnd_ = false;
     t_.afterOperator = false;
@@ -480,8 +482,9 @@ class LayoutTokens::Group {
     bool ended = first.has(lex::kStretchEnd);
     while ((!ended || (first.has(lex::kRawLookalike) && !t_.atLineEnd())) && last.kind != Kind::kEnd) {
       last = t_.takeLexed();
-      ended = ended || last.has(lex::kStretchEnd);
-      if (last.has(lex::kKeepsLineEnd)) lineEndStays_ = true;
+      // Up to the line end, another stretch that begins there is taken whole.
+      ended = last.has(lex::kStretchEnd) || !last.has(lex::kStretch);
+      if (last.has(lex::kKeepsLineEnd)) lineEndStays_ = loneLess_ = true;
       if (last.kind == Kind::kPunctuator) countBracket(t_.text(last));
       directive = directive || last.has(lex::kDirectiveStart);
     }
@@ -501,7 +504,8 @@ class LayoutTokens::Group {
     // Some reading may begin a line inside it where another continues one
     // ("\ " and a line end, then "module"): joined to the next line, what
     // stands first on that line could open a C++ module line.
-    if (first.has(lex::kKeepsLineEnd) || kept.find('\n') != std::string_view::npos) lineEndStays_ = true;
+    if (first.has(lex::kKeepsLineEnd)) loneLess_ = true;
+    if (loneLess_ || kept.find('\n') != std::string_view::npos) lineEndStays_ = true;
     if (last.has(lex::kCutByEnd)) {
       t_.facts_.openAtEnd = true;
       ended_ = true;
@@ -580,6 +584,7 @@ class LayoutTokens::Group {
   bool directiveLine_;   // the current line is a directive line
   bool keepLineEnd_ = false;   // the next run of white space is a line end
   bool lineEndStays_ = false;  // the next run that holds a line end is one
+  bool loneLess_ = false;      // ... for a "<" on this line that finds no ">" where a file name may stand
   bool run_ = false;           // white space waiting to be written
   bool runHoldsLineEnd_ = false;
   bool ended_ = false;         // the end of input came in a stretch
@@ -625,7 +630,10 @@ TokenKind LayoutTokens::takeStretch(const lex::Token& first) {
   facts_.directiveStart = opensDirective;
   const bool wordLike = isWordToken(first) || first.kind == Kind::kCharLiteral || first.kind == Kind::kStringLiteral;
   facts_.noLineStart = !first.has(lex::kDirectiveStart) && !first.has(lex::kFirstOnLine) && mayOpenALine(kept);
-  facts_.keepSpace = first.has(lex::kSpaceBefore) && (kept.starts_with('\\') || kept.starts_with("?\?/"));
+  // After blanks, a comment (which moves away) or a line end, one blank stays
+  // before a stretch that begins with a backslash: in some reading what
+  // follows the continuation would join what stands before it ("/ /**/??/").
+  facts_.keepSpace = facts_.spaceBefore && (kept.starts_with('\\') || kept.starts_with("?\?/"));
   afterOperator = !wordLike;
   return wordLike ? TK_WORD : TK_OTHER;
 }
