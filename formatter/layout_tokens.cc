@@ -666,13 +666,16 @@ TokenKind LayoutTokens::takeDirectiveText() {
   std::uint64_t end = begin;
   lex::Token last;
   lexer_.keepFrom(begin);
-  while (peek().has(lex::kDirectiveText)) {
+  // A stretch that begins in it goes with it to its end, which may lie on a
+  // later line ("//??/" and a line end, where trigraphs are replaced).
+  auto inStretch = [&] { return last.has(lex::kStretch) && !last.has(lex::kStretchEnd) && last.kind != Kind::kEnd; };
+  while (peek().has(lex::kDirectiveText) || inStretch()) {
     last = takeLexed();
     end = last.end;
   }
   // The blanks before the line end belong to it too.
   const lex::Token& after = peek();
-  if (after.kind == Kind::kLineEnd || after.kind == Kind::kEnd) end = after.begin;
+  if (after.kind == Kind::kLineEnd || after.kind == Kind::kEnd) end = std::max(end, after.begin);
   const std::string_view message = lexer_.text(begin, end);
   lexer_.keepFrom(lex::Lexer::kNoKeep);
   gapAt_ = prevEnd_;
