@@ -431,9 +431,9 @@ class LayoutTokens::Group {
   }
   /// Whether the group closed, or the end of input came, where a line end
   /// must follow: after a stretch whose last reading left a literal or
-  /// comment open to the line end, or after a lone "<" on its last line
-  /// (a comment brought onto that line could hold a ">").
-  bool endsBeforeLineEnd() const { return keepLineEnd_ || loneLess_; }
+  /// comment open to the line end, or after the rest of a line that stays
+  /// as it stands (a lone "<": a comment brought onto it could hold a ">").
+  bool endsBeforeLineEnd() const { return keepLineEnd_; }
 
  private:
   // Blanks and continuations before the next token: each run of white space
@@ -461,7 +461,7 @@ class LayoutTokens::Group {
     if (runHoldsLineEnd_) {
       lineRun_ = out_.size() - 1;
       directiveLine_ = false;
-      lineEndStays_ = loneLess_ = false;
+      lineEndStays_ = false;
     }
     keepLineEnd_ = false;
     t_.afterOperator = false;
@@ -479,12 +479,15 @@ class LayoutTokens::Group {
     lex::Token last = first;
     t_.lexer_.keepFrom(first.begin);
     bool directive = first.has(lex::kDirectiveStart);
+    // Where a blank taken out would make a raw string, or a ">" brought onto
+    // the line of a lone "<" a file name, the rest of the line stays too.
+    bool toLineEnd = first.has(lex::kRawLookalike) || first.has(lex::kKeepsLineEnd);
     bool ended = first.has(lex::kStretchEnd);
-    while ((!ended || (first.has(lex::kRawLookalike) && !t_.atLineEnd())) && last.kind != Kind::kEnd) {
+    while ((!ended || (toLineEnd && !t_.atLineEnd())) && last.kind != Kind::kEnd) {
       last = t_.takeLexed();
       // Up to the line end, another stretch that begins there is taken whole.
       ended = last.has(lex::kStretchEnd) || !last.has(lex::kStretch);
-      if (last.has(lex::kKeepsLineEnd)) lineEndStays_ = loneLess_ = true;
+      toLineEnd = toLineEnd || last.has(lex::kKeepsLineEnd);
       if (last.kind == Kind::kPunctuator) countBracket(t_.text(last));
       directive = directive || last.has(lex::kDirectiveStart);
     }
@@ -500,12 +503,11 @@ class LayoutTokens::Group {
     t_.lexer_.keepFrom(lex::Lexer::kNoKeep);
     out_ += kept;
     at_ = last.end;
-    if (last.has(lex::kCutByLineEnd) || first.has(lex::kRawLookalike)) keepLineEnd_ = true;
+    if (last.has(lex::kCutByLineEnd) || toLineEnd) keepLineEnd_ = true;
     // Some reading may begin a line inside it where another continues one
     // ("\ " and a line end, then "module"): joined to the next line, what
     // stands first on that line could open a C++ module line.
-    if (first.has(lex::kKeepsLineEnd)) loneLess_ = true;
-    if (loneLess_ || kept.find('\n') != std::string_view::npos) lineEndStays_ = true;
+    if (kept.find('\n') != std::string_view::npos) lineEndStays_ = true;
     if (last.has(lex::kCutByEnd)) {
       t_.facts_.openAtEnd = true;
       ended_ = true;
@@ -584,7 +586,6 @@ class LayoutTokens::Group {
   bool directiveLine_;   // the current line is a directive line
   bool keepLineEnd_ = false;   // the next run of white space is a line end
   bool lineEndStays_ = false;  // the next run that holds a line end is one
-  bool loneLess_ = false;      // ... for a "<" on this line that finds no ">" where a file name may stand
   bool run_ = false;           // white space waiting to be written
   bool runHoldsLineEnd_ = false;
   bool ended_ = false;         // the end of input came in a stretch

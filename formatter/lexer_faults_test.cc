@@ -354,6 +354,9 @@ TEST(LexerFaults, ALoneLessAtTheEndOfInputInBrackets) {
        .exact = "x=f(__has_include(<\n/*>*/"},
       {.name = "where only C reads __has_include", .input = "/*>*/ f(\na?\?/\n__has_include<",
        .exact = "f( a?\?/\n__has_include<\n/*>*/"},
+      // The rest of its line stays as it stands: a "#" there opens no directive.
+      {.name = "... and what follows on its line", .input = "f(\na?\?/\n__has_include<  a) # x\n",
+       .exact = "f( a?\?/\n__has_include<  a) # x\n"},
   });
 }
 
