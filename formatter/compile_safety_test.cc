@@ -199,6 +199,10 @@ TEST(CompileSafety, DirectiveTextAndTurnedOffGroups) {
        "#if 0\n''R\"(\n#  ", "#if 0\n''R\"(\n#  "},
       {"... also after the #endif that C++ reads there", "#if 0\n''R\"(\n  a  b\n#endif  ",
        "#if 0\n''R\"(\n  a  b\n#endif  "},
+      {"#error: a // comment that ?\?/ continues onto the next line, where trigraphs are replaced",
+       "#error x //?\?/\n  a  b", "#error x //?\?/\n  a  b"},
+      {"#warning: a literal that ?\?/ continues onto a blank", "#warning x '?\?/\n \nint  y;\n",
+       "#warning x '?\?/\n \nint y;\n"},
       {"#if 0 in brackets that a bracket in its lines closes, then a cut-short literal: the #endif line goes on",
        "(\n#if 0\n)'\n#endif X\n", "(\n#if 0\n)'\n#endif X\n"},
   });

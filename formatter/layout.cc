@@ -11,6 +11,19 @@ namespace kivra {
 
 using platform::toInt16;
 
+namespace {
+
+// Whether a text ends in a line end that a backslash (or "??/") and blanks
+// before it make a continuation of in some reading.
+bool endsInContinuation(std::string_view text) {
+  if (!text.ends_with('\n')) return false;
+  text.remove_suffix(1);
+  while (!text.empty() && hasClass(static_cast<unsigned char>(text.back()), kLineSpace)) text.remove_suffix(1);
+  return text.ends_with('\\') || text.ends_with("?\?/");
+}
+
+}  // namespace
+
 
 std::int16_t formatFile(platform::TextInput& in, platform::TextOutput& out, const FormatterOptions& options,
                         FormatObserver* observer) {
@@ -87,6 +100,8 @@ inline void LayoutEngine::writeText(std::string_view text, Placement placement) 
   // "??/" is a backslash where trigraphs are replaced (told at the last
   // byte first: most texts end in none of it).
   afterTrigraphBackslash = lastByte == '/' && text.ends_with("?\?/");
+  // A stretch may end in a continuation's line end.
+  afterContinuationText = lastByte == '\n' && endsInContinuation(text);
 }
 
 inline void LayoutEngine::writeToken(bool dropIndent) {
@@ -114,6 +129,7 @@ inline void LayoutEngine::writeToken(bool dropIndent) {
   // "??/" is a backslash where trigraphs are replaced (told at the last
   // byte first: most texts end in none of it).
   afterTrigraphBackslash = lastByte == '/' && text.ends_with("?\?/");
+  afterContinuationText = lastByte == '\n' && endsInContinuation(text);
   if (facts.number) noteNumber();
 }
 
@@ -208,11 +224,11 @@ void LayoutEngine::writeLineEnd(std::int16_t levels, std::int16_t sameLine) {
 
 void LayoutEngine::writeComment() {
   // A comment goes on a line of its own after a literal that its line end cut
-  // short, and after a backslash-newline: there it would continue the line
+  // short, and after a backslash-newline (or "??/", blanks and a line end): there it would continue the line
   // before and could join its last byte ("/" and "/*" make "//*"). On a
   // directive line a line end there would end the directive: a space keeps
   // them apart instead.
-  const bool afterContinuation = prevByte == '\\' && lastByte == '\n';
+  const bool afterContinuation = (prevByte == '\\' && lastByte == '\n') || afterContinuationText;
   if (afterContinuation && directive.active && !lineMustEnd) {
     put(' ');
   } else if (lineMustEnd || afterContinuation) {

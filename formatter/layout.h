@@ -223,6 +223,7 @@ class LayoutEngine {
   void emit(int c) {
     payIndent();
     afterTrigraphBackslash = false;
+    afterContinuationText = false;
     out.put(c);
     afterBlockComment = false;
     prevByte = lastByte;
@@ -236,6 +237,7 @@ class LayoutEngine {
     if (text.empty()) return;
     payIndent();
     afterTrigraphBackslash = false;
+    afterContinuationText = false;
     out.write(text);
     afterBlockComment = false;
     prevByte = text.size() > 1 ? static_cast<unsigned char>(text[text.size() - 2]) : lastByte;
@@ -248,6 +250,7 @@ class LayoutEngine {
     if (n == 0) return;
     payIndent();
     afterTrigraphBackslash = false;
+    afterContinuationText = false;
     out.fill(' ', n);
     afterBlockComment = false;
     prevByte = n > 1 ? ' ' : lastByte;
@@ -290,8 +293,9 @@ class LayoutEngine {
   bool afterHeaderName = false;    // the last bytes written end a <...> file name
   bool lineMustEnd = false;        // a literal that its line end cut short was written last
   bool afterBlockComment = false;  // the last bytes written are a block comment's "*/"
-  bool outputEnded = false;
-  bool afterTrigraphBackslash = false;  // the last bytes written are "??/"        // the end of input cut off the last token written: nothing may follow
+  bool outputEnded = false;              // the end of input cut off the last token written: nothing may follow
+  bool afterTrigraphBackslash = false;  // the last bytes written are "??/"
+  bool afterContinuationText = false;   // ... a token's text that ends in a continuation's line end
 };
 
 }  // namespace kivra

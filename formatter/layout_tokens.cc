@@ -605,9 +605,11 @@ class LayoutTokens::Group {
     }
     return directiveLine_;
   }
-  /// Whether the group closed where a line end must follow: after a stretch
-  /// whose last reading left a literal or comment open to the line end.
-  bool endsBeforeLineEnd() const { return keepLineEnd_ && depth_ <= 0; }
+  /// Whether the group closed, or the end of input came, where a line end
+  /// must follow: after a stretch whose last reading left a literal or
+  /// comment open to the line end, or after the rest of a line that stays
+  /// as it stands (a lone "<": a comment brought onto it could hold a ">").
+  bool endsBeforeLineEnd() const { return keepLineEnd_; }
 
  private:
   // Blanks and continuations before the next token: each run of white space
@@ -657,11 +659,15 @@ class LayoutTokens::Group {
   void addStretch(const lex::Token first) {
     lex::Token last = first;
     bool directive = first.has(lex::kDirectiveStart);
+    // Where a blank taken out would make a raw string, or a ">" brought onto
+    // the line of a lone "<" a file name, the rest of the line stays too.
+    bool toLineEnd = first.has(lex::kRawLookalike) || first.has(lex::kKeepsLineEnd);
     bool ended = first.has(lex::kStretchEnd);
-    while ((!ended || (first.has(lex::kRawLookalike) && !t_.atLineEnd())) && last.kind != Kind::kEnd) {
+    while ((!ended || (toLineEnd && !t_.atLineEnd())) && last.kind != Kind::kEnd) {
       last = t_.takeLexed();
-      ended = ended || last.has(lex::kStretchEnd);
-      if (last.has(lex::kKeepsLineEnd)) lineEndStays_ = true;
+      // Up to the line end, another stretch that begins there is taken whole.
+      ended = last.has(lex::kStretchEnd) || !last.has(lex::kStretch);
+      toLineEnd = toLineEnd || last.has(lex::kKeepsLineEnd);
       if (last.kind == Kind::kPunctuator) countBracket(t_.text(last));
       directive = directive || last.has(lex::kDirectiveStart);
     }
@@ -676,11 +682,11 @@ class LayoutTokens::Group {
     }
     out_.source(first.begin, last.end);
     at_ = last.end;
-    if (last.has(lex::kCutByLineEnd) || first.has(lex::kRawLookalike)) keepLineEnd_ = true;
+    if (last.has(lex::kCutByLineEnd) || toLineEnd) keepLineEnd_ = true;
     // Some reading may begin a line inside it where another continues one
     // ("\ " and a line end, then "module"): joined to the next line, what
     // stands first on that line could open a C++ module line.
-    if (first.has(lex::kKeepsLineEnd) || kept.find('\n') != std::string_view::npos) lineEndStays_ = true;
+    if (kept.find('\n') != std::string_view::npos) lineEndStays_ = true;
     if (last.has(lex::kCutByEnd)) {
       t_.facts_.openAtEnd = true;
       ended_ = true;
@@ -865,7 +871,10 @@ TokenKind LayoutTokens::takeStretch(lex::Token first) {
   facts_.directiveStart = opensDirective;
   const bool wordLike = isWordToken(first) || first.kind == Kind::kCharLiteral || first.kind == Kind::kStringLiteral;
   facts_.noLineStart = !first.has(lex::kDirectiveStart) && !first.has(lex::kFirstOnLine) && mayOpenALine(kept);
-  facts_.keepSpace = first.has(lex::kSpaceBefore) && (kept.starts_with('\\') || kept.starts_with("?\?/"));
+  // After blanks, a comment (which moves away) or a line end, one blank stays
+  // before a stretch that begins with a backslash: in some reading what
+  // follows the continuation would join what stands before it ("/ /**/??/").
+  facts_.keepSpace = facts_.spaceBefore && (kept.starts_with('\\') || kept.starts_with("?\?/"));
   afterOperator = !wordLike;
   return wordLike ? TK_WORD : TK_OTHER;
 }
@@ -899,13 +908,16 @@ TokenKind LayoutTokens::takeDirectiveText() {
   std::uint64_t end = begin;
   lex::Token last;
   lexer_.keepFrom(begin);
-  while (peek().has(lex::kDirectiveText)) {
+  // A stretch that begins in it goes with it to its end, which may lie on a
+  // later line ("//??/" and a line end, where trigraphs are replaced).
+  auto inStretch = [&] { return last.has(lex::kStretch) && !last.has(lex::kStretchEnd) && last.kind != Kind::kEnd; };
+  while (peek().has(lex::kDirectiveText) || inStretch()) {
     last = takeLexed();
     end = last.end;
   }
   // The blanks before the line end belong to it too.
   const lex::Token& after = peek();
-  if (after.kind == Kind::kLineEnd || after.kind == Kind::kEnd) end = after.begin;
+  if (after.kind == Kind::kLineEnd || after.kind == Kind::kEnd) end = std::max(end, after.begin);
   const std::string_view message = lexer_.text(begin, end);
   lexer_.keepFrom(lex::Lexer::kNoKeep);
   gapAt_ = prevEnd_;

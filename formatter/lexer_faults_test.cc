@@ -345,5 +345,42 @@ TEST(LexerFaults, ALiteralThatATrigraphContinuesOntoBlanks) {
   });
 }
 
+// A "<" that finds no ">" where a file name may stand keeps its line end,
+// also where the end of input comes in brackets: a comment from before it,
+// written at the end, goes on a line of its own, or its ">" would close one.
+TEST(LexerFaults, ALoneLessAtTheEndOfInputInBrackets) {
+  checkAll({
+      {.name = "in __has_include's parenthesis", .input = "/*>*/ x = f(__has_include(<",
+       .exact = "x=f(__has_include(<\n/*>*/"},
+      {.name = "where only C reads __has_include", .input = "/*>*/ f(\na?\?/\n__has_include<",
+       .exact = "f( a?\?/\n__has_include<\n/*>*/"},
+      // The rest of its line stays as it stands: a "#" there opens no directive.
+      {.name = "... and what follows on its line", .input = "f(\na?\?/\n__has_include<  a) # x\n",
+       .exact = "f( a?\?/\n__has_include<  a) # x\n"},
+  });
+}
+
+// Where trigraphs are replaced, "??/", blanks and a line end continue the
+// line: a comment written after them would continue it, and "/" and "/*"
+// make "//*"; a stretch that begins with "??/" after a comment keeps a
+// blank before it, or "/" and the "*" after the continuation make "/*".
+TEST(LexerFaults, ATrigraphContinuationNextToAComment) {
+  checkAll({
+      {.name = "comment after ?\?/", .input = "/* c */ x = a/?\?/\n", .exact = "x=a/?\?/\n\n/* c */"},
+      {.name = "comment after ?\?/ and a blank", .input = "/* c */ x = a/?\?/ \n", .exact = "x=a/?\?/ \n\n/* c */"},
+      {.name = "comment before ?\?/", .input = "x = a / /**/?\?/\n* b;\n", .exact = "x=a/ ?\?/\n*b;/**/\n"},
+  });
+}
+
+// A stretch that is no raw string only because of a blank stays as it stands
+// to its line end in brackets, and a stretch that begins on that line is
+// taken whole with it.
+TEST(LexerFaults, ARawStringLookalikeBeforeAnotherStretchInBrackets) {
+  checkAll({
+      {.name = "a literal that ?\?/ continues at the end", .input = "(\"?\?/\n\"R\"\" R\"()) \")\"\\\"?\?/\n ",
+       .exact = "(\"?\?/\n\"R\"\" R\"()) \")\"\\\"?\?/\n "},
+  });
+}
+
 }  // namespace
 }  // namespace kivra
