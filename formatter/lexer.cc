@@ -699,18 +699,43 @@ void ReadingLexer::readPunctuator(Token& t, Char c) {
   readLongestPunctuator(t, c);
 }
 
+std::uint32_t ReadingLexer::charsAhead(Char c, std::array<std::size_t, 4>& ends) {
+  ends[0] = c.next;
+  const std::uint32_t first = packChar(c.c, 0);
+  // Most punctuators stand among plain bytes: the three after the first are
+  // then characters of their own, and are taken as they stand.
+  if constexpr (std::endian::native == std::endian::little) {
+    if (c.next + 4 <= src_.size()) {
+      std::uint32_t w;
+      std::memcpy(&w, src_.data() + c.next, 4);
+      w &= 0xFFFFFFu;
+      auto zeroBytes = [](std::uint32_t x) { return (x - 0x010101u) & ~x & 0x808080u; };
+      // A hit may be false above a true one, never missed: the rules then
+      // read them, as they would anyway.
+      if ((zeroBytes(w ^ 0x5C5C5Cu) | zeroBytes(w ^ 0x3F3F3Fu)) == 0) {
+        ends = {c.next, c.next + 1, c.next + 2, c.next + 3};
+        return first | (w << 8);
+      }
+    }
+  }
+  std::uint32_t ahead = first;
+  for (std::size_t k = 1; k < 4; ++k) {
+    const Char n = at(ends[k - 1]);
+    ends[k] = n.next;
+    if (n.c < 0) return ahead | (0xFFFFFFFFu << (8 * k));
+    ahead |= packChar(n.c, k);
+  }
+  return ahead;
+}
+
 void ReadingLexer::readLongestPunctuator(Token& t, Char c) {
   // Up to four characters ahead, for the longest match.
-  int ch[4] = {c.c, -1, -1, -1};
-  std::size_t ends[4] = {c.next, 0, 0, 0};
-  for (int k = 1; k < 4; ++k) {
-    const Char n = at(ends[k - 1]);
-    ch[k] = n.c;
-    ends[k] = n.next;
-    if (n.c < 0) break;
-  }
+  std::array<std::size_t, 4> ends{};
+  const std::uint32_t ahead = charsAhead(c, ends);
   // C++ reads "<::" as "<" and "::" unless ":" or ">" follows.
-  if (ch[0] == '<' && ch[1] == ':' && ch[2] == ':' && ch[3] != ':' && ch[3] != '>') {
+  constexpr std::uint32_t kLessColons = packChar('<', 0) | packChar(':', 1) | packChar(':', 2);
+  const std::uint32_t fourth = ahead >> 24;
+  if ((ahead & 0xFFFFFFu) == kLessColons && fourth != ':' && fourth != '>') {
     watchFor(kWatchCxx);
     if (r_.cxx) {
       pos_ = ends[0];
@@ -721,8 +746,7 @@ void ReadingLexer::readLongestPunctuator(Token& t, Char c) {
   std::size_t length = 1;
   // Only those that begin with the first character can match (it is a
   // punctuator's, below 0x80).
-  const auto first = static_cast<std::size_t>(ch[0]);
-  const std::uint32_t ahead = packChar(ch[0], 0) | packChar(ch[1], 1) | packChar(ch[2], 2) | packChar(ch[3], 3);
+  const auto first = static_cast<std::size_t>(c.c);
   for (std::size_t i = kPunctsByFirst.from[first]; i < kPunctsByFirst.from[first + 1]; ++i) {
     const PackedPunct& p = kPunctsByFirst.sorted[i];
     if ((ahead & p.mask) != p.text) continue;

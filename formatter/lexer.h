@@ -204,6 +204,9 @@ class ReadingLexer {
   void readSuffix(Token& t);
   void readPunctuator(Token& t, Char c);
   void readLongestPunctuator(Token& t, Char c);
+  /// The characters from c on, up to four, packed a byte each from the
+  /// lowest on (the end as 0xFF bytes), and where each of them ends.
+  std::uint32_t charsAhead(Char c, std::array<std::size_t, 4>& ends);
   void readHeaderName(Token& t, Char c);
   void readBlockComment(Token& t, std::size_t p);
   void readLineComment(Token& t, std::size_t p);
