@@ -315,7 +315,10 @@ inline bool ReadingLexer::readPlain(Token& t) {
     t.kind = Kind::kLineEnd;
     t.begin = p;
     t.end = pos_ = end;
-    keepStateAndNote(t);
+    // What noteToken does with a line end, without asking what it is.
+    before_ = s_;
+    changed_ = true;
+    endLine(t);
     return true;
   } else {
     return false;
@@ -968,7 +971,8 @@ void ReadingLexer::noteModuleWord(Token& t) {
   // string or ":" for import.
   const bool afterExport = s_.afterExport;
   s_.afterExport = false;
-  if (t.size() < 6) return;
+  // Without a splice, only a name of six or eight bytes can be one of them.
+  if (t.size() < 6 || (!spliced_ && t.size() != 6 && t.size() != 8)) return;
   Scratch scratch;
   std::string_view name = logicalText(t, scratch);
   // gcc also reads its own "__import" so.
@@ -1008,7 +1012,7 @@ bool ReadingLexer::moduleLineFollows(std::string_view name) {
   return opens;
 }
 
-void ReadingLexer::endLine(Token& t) {
+inline void ReadingLexer::endLine(Token& t) {
   using Line = LexState::Line;
   s_.afterExport = false;
   if (s_.line != Line::kCode) {
