@@ -971,8 +971,14 @@ void ReadingLexer::noteModuleWord(Token& t) {
   // string or ":" for import.
   const bool afterExport = s_.afterExport;
   s_.afterExport = false;
-  // Without a splice, only a name of six or eight bytes can be one of them.
-  if (t.size() < 6 || (!spliced_ && t.size() != 6 && t.size() != 8)) return;
+  if (t.size() < 6) return;
+  // Without a splice, a name is one of them only with one of their sizes
+  // and first letters ("return" above all is none).
+  if (!spliced_) {
+    const char first = src_[t.begin];
+    const bool size = t.size() == 6 || t.size() == 8;
+    if (!size || (first != 'm' && first != 'i' && first != 'e' && first != '_')) return;
+  }
   Scratch scratch;
   std::string_view name = logicalText(t, scratch);
   // gcc also reads its own "__import" so.
