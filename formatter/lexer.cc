@@ -764,6 +764,16 @@ void ReadingLexer::readLongestPunctuator(Token& t, Char c) {
   t.end = pos_;
 }
 
+std::size_t ReadingLexer::commentStop(std::size_t p, char stop) const {
+#if KIVRA_RUNS_SSE2
+  if (path_ != ScanPath::kPortable) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(src_.data());
+    return p + commentRun(path_, bytes + p, bytes + src_.size(), static_cast<unsigned char>(stop));
+  }
+#endif
+  return findAny(src_, p, stop, '\\', '?');
+}
+
 void ReadingLexer::readBlockComment(Token& t, std::size_t p) {
   // To the first "*/" whose "*" comes after the opening.
   t.kind = Kind::kBlockComment;
@@ -772,7 +782,7 @@ void ReadingLexer::readBlockComment(Token& t, std::size_t p) {
     // The bulk of a comment needs no rule: bytes that are neither "/" nor
     // what may begin a splice or trigraph. Each is a character of its own,
     // so the last of them is the one before the stop.
-    const std::size_t stop = findAny(src_, p, '/', '\\', '?');
+    const std::size_t stop = commentStop(p, '/');
     if (stop > p) last = static_cast<unsigned char>(src_[stop - 1]);
     const Char c = at(stop);
     if (c.c < 0) {
@@ -792,7 +802,7 @@ void ReadingLexer::readLineComment(Token& t, std::size_t p) {
   // To the line end that no splice removes, not included.
   t.kind = Kind::kLineComment;
   for (;;) {
-    p = findAny(src_, p, '\n', '\\', '?');
+    p = commentStop(p, '\n');
     const Char c = at(p);
     if (c.c < 0) {
       // Cut off: whatever followed it on its line would be comment too.

@@ -208,6 +208,9 @@ class ReadingLexer {
   /// lowest on (the end as 0xFF bytes), and where each of them ends.
   std::uint32_t charsAhead(Char c, std::array<std::size_t, 4>& ends);
   void readHeaderName(Token& t, Char c);
+  /// The first place from p on where stop, a backslash or a "?" stands
+  /// (the window's end if none).
+  std::size_t commentStop(std::size_t p, char stop) const;
   void readBlockComment(Token& t, std::size_t p);
   void readLineComment(Token& t, std::size_t p);
   /// The first characters of a name, as a compiler reads them.
