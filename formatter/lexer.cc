@@ -974,6 +974,16 @@ void ReadingLexer::noteSkippedDirective(DirectiveName d, bool opensConditional) 
   if (d == DirectiveName::kIf) s_.line = LexState::Line::kBody;
 }
 
+bool ReadingLexer::mayBeModuleWord(const Token& t) const {
+  if (t.size() < 6) return false;
+  // Without a splice, a name is one of them only with one of their sizes
+  // and first letters ("return" above all is none).
+  if (spliced_) return true;
+  const char first = src_[t.begin];
+  const bool size = t.size() == 6 || t.size() == 8;
+  return size && (first == 'm' || first == 'i' || first == 'e' || first == '_');
+}
+
 void ReadingLexer::noteModuleWord(Token& t) {
   // C++20: "module" or "import" first on a logical line (perhaps after
   // "export") opens a directive when one of the tokens it asks for follows
@@ -981,14 +991,7 @@ void ReadingLexer::noteModuleWord(Token& t) {
   // string or ":" for import.
   const bool afterExport = s_.afterExport;
   s_.afterExport = false;
-  if (t.size() < 6) return;
-  // Without a splice, a name is one of them only with one of their sizes
-  // and first letters ("return" above all is none).
-  if (!spliced_) {
-    const char first = src_[t.begin];
-    const bool size = t.size() == 6 || t.size() == 8;
-    if (!size || (first != 'm' && first != 'i' && first != 'e' && first != '_')) return;
-  }
+  if (!mayBeModuleWord(t)) return;
   Scratch scratch;
   std::string_view name = logicalText(t, scratch);
   // gcc also reads its own "__import" so.

@@ -240,6 +240,8 @@ class ReadingLexer {
   void noteDirectiveName(Token& t);
   void noteSkippedDirective(DirectiveName d, bool opensConditional);
   void noteModuleWord(Token& t);
+  /// False where the name can be no module word (module, import, export).
+  bool mayBeModuleWord(const Token& t) const;
   bool moduleLineFollows(std::string_view name);
   void endLine(Token& t);
   void watchFor(std::uint8_t choice) { parted |= watch & choice; }
