@@ -30,6 +30,12 @@ std::size_t literalPortable(const unsigned char* p, const unsigned char* end, un
   return static_cast<std::size_t>(q - p);
 }
 
+std::size_t commentPortable(const unsigned char* p, const unsigned char* end, unsigned char stop) {
+  const unsigned char* q = p;
+  while (q < end && *q != stop && *q != '\\' && *q != '?') ++q;
+  return static_cast<std::size_t>(q - p);
+}
+
 std::size_t groupPortable(const unsigned char* p, const unsigned char* end, GroupRunRules rules) {
   const unsigned char* q = p;
   while (q < end) {
@@ -108,6 +114,16 @@ KIVRA_AVX2 std::size_t literalAvx2(const unsigned char* p, const unsigned char* 
   return static_cast<std::size_t>(end - p);
 }
 
+KIVRA_AVX2 std::size_t commentAvx2(const unsigned char* p, const unsigned char* end, unsigned char stop) {
+  const __m256i stops = _mm256_set1_epi8(static_cast<char>(stop));
+  for (const unsigned char* q = p; q < end; q += 32) {
+    const __m256i v = avx2Load(q);
+    const __m256i hits = _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(v, stops), avx2Is(v, '\\')), avx2Is(v, '?'));
+    if (unsigned bits = avx2Bits(hits)) return avx2RunEnd(p, q, end, bits);
+  }
+  return static_cast<std::size_t>(end - p);
+}
+
 KIVRA_AVX2 std::size_t groupAvx2(const unsigned char* p, const unsigned char* end, GroupRunRules rules) {
   const __m256i assignKept = rules.plainAssign ? _mm256_set1_epi8(-1) : _mm256_setzero_si256();
   std::size_t n = static_cast<std::size_t>(end - p);
@@ -153,6 +169,9 @@ KIVRA_AVX2 const unsigned char* groupSpanAvx2(const unsigned char* p, const unsi
 // Never called: without AVX2 the dispatch does not choose it.
 std::size_t literalAvx2(const unsigned char* p, const unsigned char* end, unsigned char quote) {
   return literalPortable(p, end, quote);
+}
+std::size_t commentAvx2(const unsigned char* p, const unsigned char* end, unsigned char stop) {
+  return commentPortable(p, end, stop);
 }
 std::size_t groupAvx2(const unsigned char* p, const unsigned char* end, GroupRunRules rules) {
   return groupPortable(p, end, rules);

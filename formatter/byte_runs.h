@@ -41,6 +41,8 @@ std::size_t blankPortable(const unsigned char* p, const unsigned char* end);
 std::size_t literalPortable(const unsigned char* p, const unsigned char* end, unsigned char quote);
 std::size_t groupPortable(const unsigned char* p, const unsigned char* end, GroupRunRules rules);
 std::size_t literalAvx2(const unsigned char* p, const unsigned char* end, unsigned char quote);
+std::size_t commentPortable(const unsigned char* p, const unsigned char* end, unsigned char stop);
+std::size_t commentAvx2(const unsigned char* p, const unsigned char* end, unsigned char stop);
 std::size_t groupAvx2(const unsigned char* p, const unsigned char* end, GroupRunRules rules);
 const unsigned char* groupSpanPortable(const unsigned char* p, const unsigned char* end, GroupRunRules rules,
                                        long long& depth);
@@ -143,6 +145,18 @@ inline unsigned literalSse2Stops(const unsigned char* at, unsigned char quote) {
 
 inline std::size_t literalSse2(const unsigned char* p, const unsigned char* end, unsigned char quote) {
   return sse2Run(p, end, [quote](const unsigned char* at) { return literalSse2Stops(at, quote); });
+}
+
+inline unsigned commentSse2Stops(const unsigned char* at, unsigned char stop) {
+  const __m128i v = sse2Load(at);
+  const __m128i stops = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(stop))),
+                                                  _mm_cmpeq_epi8(v, _mm_set1_epi8('\\'))),
+                                     _mm_cmpeq_epi8(v, _mm_set1_epi8('?')));
+  return sse2Bits(stops);
+}
+
+inline std::size_t commentSse2(const unsigned char* p, const unsigned char* end, unsigned char stop) {
+  return sse2Run(p, end, [stop](const unsigned char* at) { return commentSse2Stops(at, stop); });
 }
 
 // kGroupPlain: every byte but white space, the quotes, "/", "\", the
@@ -257,6 +271,21 @@ inline std::size_t literalRun(ScanPath path, const unsigned char* p, const unsig
 #endif
   (void)path;
   return runs::literalPortable(p, end, quote);
+}
+
+/// The bytes of a comment up to stop ("/" in a block comment, a line end in
+/// a line comment), a backslash or a "?": those that may begin a splice or
+/// a trigraph, or end the comment.
+inline std::size_t commentRun(ScanPath path, const unsigned char* p, const unsigned char* end, unsigned char stop) {
+#if KIVRA_RUNS_SSE2
+  if (path != ScanPath::kPortable) {
+    const std::size_t n = runs::firstBlockRun(p, end, runs::commentSse2Stops(p, stop));
+    if (n < 16 || p + 16 == end) return n;
+    return 16 + (path == ScanPath::kAvx2 ? runs::commentAvx2(p + 16, end, stop) : runs::commentSse2(p + 16, end, stop));
+  }
+#endif
+  (void)path;
+  return runs::commentPortable(p, end, stop);
 }
 
 /// The bytes of a group that it stores as they stand, up to the first that

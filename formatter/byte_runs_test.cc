@@ -15,13 +15,15 @@ namespace {
 
 constexpr ScanPath kEveryPath[] = {ScanPath::kPortable, ScanPath::kSse2, ScanPath::kAvx2};
 
-enum class RunKind { kWord, kBlank, kLiteral, kGroup, kGroupSpaced };
+enum class RunKind { kWord, kBlank, kLiteral, kBlockComment, kLineComment, kGroup, kGroupSpaced };
 
 std::size_t runOn(ScanPath path, RunKind run, const unsigned char* p, const unsigned char* end) {
   switch (run) {
     case RunKind::kWord: return wordRun(path, p, end);
     case RunKind::kBlank: return blankRun(path, p, end);
     case RunKind::kLiteral: return literalRun(path, p, end, '"');
+    case RunKind::kBlockComment: return commentRun(path, p, end, '/');
+    case RunKind::kLineComment: return commentRun(path, p, end, '\n');
     case RunKind::kGroup: return groupRun(path, p, end, GroupRunRules{true});
     case RunKind::kGroupSpaced: return groupRun(path, p, end, GroupRunRules{false});
   }
@@ -68,6 +70,13 @@ TEST(ByteRuns, EveryPathFindsTheSameRuns) {
       {RunKind::kLiteral, "a'b\\n", 3},
       {RunKind::kLiteral, "x\ny", 1},
       {RunKind::kLiteral, std::string(48, '\xC0') + "\"", 48},
+      {RunKind::kBlockComment, "** text *\n/", 10},
+      {RunKind::kBlockComment, "what? no", 4},  // "?" may begin a trigraph
+      {RunKind::kBlockComment, "a\\\nb", 1},
+      {RunKind::kBlockComment, std::string(50, '*') + "/", 50},
+      {RunKind::kLineComment, "note / here\nx", 11},
+      {RunKind::kLineComment, "?\?/", 0},
+      {RunKind::kLineComment, std::string(20, '\xF0') + "\\\n", 20},
       {RunKind::kGroup, "a+b)", 3},
       {RunKind::kGroup, "a b (", 3},  // the space before "(" too
       {RunKind::kGroup, "a  b", 1},         // a space before white space is a rule's to reduce
@@ -97,10 +106,11 @@ TEST(ByteRuns, EveryPathFindsTheSameRuns) {
 
 TEST(ByteRuns, EveryStopByteAtEveryPlaceOfABlock) {
   // Each byte value after a run of bytes that go on with every kind of run
-  // (a word byte for the word, literal and group runs, a space for the blank
-  // run), at each place of two blocks: the vector paths agree with the
-  // portable one, and the portable one stops where the byte is a stop.
-  const RunKind runs[] = {RunKind::kWord, RunKind::kBlank, RunKind::kLiteral, RunKind::kGroup, RunKind::kGroupSpaced};
+  // (a word byte for the word, literal, comment and group runs, a space for
+  // the blank run), at each place of two blocks: the vector paths agree with
+  // the portable one, and the portable one stops where the byte is a stop.
+  const RunKind runs[] = {RunKind::kWord,         RunKind::kBlank, RunKind::kLiteral,    RunKind::kBlockComment,
+                          RunKind::kLineComment, RunKind::kGroup, RunKind::kGroupSpaced};
   for (RunKind run : runs) {
     const char filler = run == RunKind::kBlank ? ' ' : 'k';
     for (int b = 0; b < 256; ++b) {

@@ -315,7 +315,10 @@ inline bool ReadingLexer::readPlain(Token& t) {
     t.kind = Kind::kLineEnd;
     t.begin = p;
     t.end = pos_ = end;
-    keepStateAndNote(t);
+    // What noteToken does with a line end, without asking what it is.
+    before_ = s_;
+    changed_ = true;
+    endLine(t);
     return true;
   } else {
     return false;
@@ -699,18 +702,43 @@ void ReadingLexer::readPunctuator(Token& t, Char c) {
   readLongestPunctuator(t, c);
 }
 
+std::uint32_t ReadingLexer::charsAhead(Char c, std::array<std::size_t, 4>& ends) {
+  ends[0] = c.next;
+  const std::uint32_t first = packChar(c.c, 0);
+  // Most punctuators stand among plain bytes: the three after the first are
+  // then characters of their own, and are taken as they stand.
+  if constexpr (std::endian::native == std::endian::little) {
+    if (c.next + 4 <= src_.size()) {
+      std::uint32_t w;
+      std::memcpy(&w, src_.data() + c.next, 4);
+      w &= 0xFFFFFFu;
+      auto zeroBytes = [](std::uint32_t x) { return (x - 0x010101u) & ~x & 0x808080u; };
+      // A hit may be false above a true one, never missed: the rules then
+      // read them, as they would anyway.
+      if ((zeroBytes(w ^ 0x5C5C5Cu) | zeroBytes(w ^ 0x3F3F3Fu)) == 0) {
+        ends = {c.next, c.next + 1, c.next + 2, c.next + 3};
+        return first | (w << 8);
+      }
+    }
+  }
+  std::uint32_t ahead = first;
+  for (std::size_t k = 1; k < 4; ++k) {
+    const Char n = at(ends[k - 1]);
+    ends[k] = n.next;
+    if (n.c < 0) return ahead | (0xFFFFFFFFu << (8 * k));
+    ahead |= packChar(n.c, k);
+  }
+  return ahead;
+}
+
 void ReadingLexer::readLongestPunctuator(Token& t, Char c) {
   // Up to four characters ahead, for the longest match.
-  int ch[4] = {c.c, -1, -1, -1};
-  std::size_t ends[4] = {c.next, 0, 0, 0};
-  for (int k = 1; k < 4; ++k) {
-    const Char n = at(ends[k - 1]);
-    ch[k] = n.c;
-    ends[k] = n.next;
-    if (n.c < 0) break;
-  }
+  std::array<std::size_t, 4> ends{};
+  const std::uint32_t ahead = charsAhead(c, ends);
   // C++ reads "<::" as "<" and "::" unless ":" or ">" follows.
-  if (ch[0] == '<' && ch[1] == ':' && ch[2] == ':' && ch[3] != ':' && ch[3] != '>') {
+  constexpr std::uint32_t kLessColons = packChar('<', 0) | packChar(':', 1) | packChar(':', 2);
+  const std::uint32_t fourth = ahead >> 24;
+  if ((ahead & 0xFFFFFFu) == kLessColons && fourth != ':' && fourth != '>') {
     watchFor(kWatchCxx);
     if (r_.cxx) {
       pos_ = ends[0];
@@ -721,8 +749,7 @@ void ReadingLexer::readLongestPunctuator(Token& t, Char c) {
   std::size_t length = 1;
   // Only those that begin with the first character can match (it is a
   // punctuator's, below 0x80).
-  const auto first = static_cast<std::size_t>(ch[0]);
-  const std::uint32_t ahead = packChar(ch[0], 0) | packChar(ch[1], 1) | packChar(ch[2], 2) | packChar(ch[3], 3);
+  const auto first = static_cast<std::size_t>(c.c);
   for (std::size_t i = kPunctsByFirst.from[first]; i < kPunctsByFirst.from[first + 1]; ++i) {
     const PackedPunct& p = kPunctsByFirst.sorted[i];
     if ((ahead & p.mask) != p.text) continue;
@@ -737,6 +764,16 @@ void ReadingLexer::readLongestPunctuator(Token& t, Char c) {
   t.end = pos_;
 }
 
+std::size_t ReadingLexer::commentStop(std::size_t p, char stop) const {
+#if KIVRA_RUNS_SSE2
+  if (path_ != ScanPath::kPortable) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(src_.data());
+    return p + commentRun(path_, bytes + p, bytes + src_.size(), static_cast<unsigned char>(stop));
+  }
+#endif
+  return findAny(src_, p, stop, '\\', '?');
+}
+
 void ReadingLexer::readBlockComment(Token& t, std::size_t p) {
   // To the first "*/" whose "*" comes after the opening.
   t.kind = Kind::kBlockComment;
@@ -745,7 +782,7 @@ void ReadingLexer::readBlockComment(Token& t, std::size_t p) {
     // The bulk of a comment needs no rule: bytes that are neither "/" nor
     // what may begin a splice or trigraph. Each is a character of its own,
     // so the last of them is the one before the stop.
-    const std::size_t stop = findAny(src_, p, '/', '\\', '?');
+    const std::size_t stop = commentStop(p, '/');
     if (stop > p) last = static_cast<unsigned char>(src_[stop - 1]);
     const Char c = at(stop);
     if (c.c < 0) {
@@ -765,7 +802,7 @@ void ReadingLexer::readLineComment(Token& t, std::size_t p) {
   // To the line end that no splice removes, not included.
   t.kind = Kind::kLineComment;
   for (;;) {
-    p = findAny(src_, p, '\n', '\\', '?');
+    p = commentStop(p, '\n');
     const Char c = at(p);
     if (c.c < 0) {
       // Cut off: whatever followed it on its line would be comment too.
@@ -937,6 +974,16 @@ void ReadingLexer::noteSkippedDirective(DirectiveName d, bool opensConditional) 
   if (d == DirectiveName::kIf) s_.line = LexState::Line::kBody;
 }
 
+bool ReadingLexer::mayBeModuleWord(const Token& t) const {
+  if (t.size() < 6) return false;
+  // Without a splice, a name is one of them only with one of their sizes
+  // and first letters ("return" above all is none).
+  if (spliced_) return true;
+  const char first = src_[t.begin];
+  const bool size = t.size() == 6 || t.size() == 8;
+  return size && (first == 'm' || first == 'i' || first == 'e' || first == '_');
+}
+
 void ReadingLexer::noteModuleWord(Token& t) {
   // C++20: "module" or "import" first on a logical line (perhaps after
   // "export") opens a directive when one of the tokens it asks for follows
@@ -944,7 +991,7 @@ void ReadingLexer::noteModuleWord(Token& t) {
   // string or ":" for import.
   const bool afterExport = s_.afterExport;
   s_.afterExport = false;
-  if (t.size() < 6) return;
+  if (!mayBeModuleWord(t)) return;
   Scratch scratch;
   std::string_view name = logicalText(t, scratch);
   // gcc also reads its own "__import" so.
@@ -984,7 +1031,7 @@ bool ReadingLexer::moduleLineFollows(std::string_view name) {
   return opens;
 }
 
-void ReadingLexer::endLine(Token& t) {
+inline void ReadingLexer::endLine(Token& t) {
   using Line = LexState::Line;
   s_.afterExport = false;
   if (s_.line != Line::kCode) {

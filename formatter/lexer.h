@@ -204,7 +204,13 @@ class ReadingLexer {
   void readSuffix(Token& t);
   void readPunctuator(Token& t, Char c);
   void readLongestPunctuator(Token& t, Char c);
+  /// The characters from c on, up to four, packed a byte each from the
+  /// lowest on (the end as 0xFF bytes), and where each of them ends.
+  std::uint32_t charsAhead(Char c, std::array<std::size_t, 4>& ends);
   void readHeaderName(Token& t, Char c);
+  /// The first place from p on where stop, a backslash or a "?" stands
+  /// (the window's end if none).
+  std::size_t commentStop(std::size_t p, char stop) const;
   void readBlockComment(Token& t, std::size_t p);
   void readLineComment(Token& t, std::size_t p);
   /// The first characters of a name, as a compiler reads them.
@@ -234,6 +240,8 @@ class ReadingLexer {
   void noteDirectiveName(Token& t);
   void noteSkippedDirective(DirectiveName d, bool opensConditional);
   void noteModuleWord(Token& t);
+  /// False where the name can be no module word (module, import, export).
+  bool mayBeModuleWord(const Token& t) const;
   bool moduleLineFollows(std::string_view name);
   void endLine(Token& t);
   void watchFor(std::uint8_t choice) { parted |= watch & choice; }
