@@ -263,6 +263,15 @@ TEST(CompileSafety, BlankAfterAnObjectLikeMacrosName) {
   });
 }
 
+// A blank after a function-like macro's name makes it object-like, and a
+// macro's name is a name whatever it spells: a keyword too.
+TEST(CompileSafety, NoBlankAfterAFunctionLikeMacrosName) {
+  checkAll({
+      {"a keyword with a parenthesis after it", "#define for(x) x\n#define if(a) a\n", "#define for(x)x\n#define if(a)a\n"},
+      {"a keyword cut off by the end of input", "#define for(", "#define for("},
+  });
+}
+
 // A comment written where the output stands must not join a "/" before it.
 TEST(CompileSafety, CommentsAfterASlash) {
   const FormatterOptions column3 = with([](FormatterOptions& o) { o.commentColumn = 3; });

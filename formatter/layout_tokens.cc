@@ -125,6 +125,8 @@ constexpr auto kOneChars = makeOneChars();
 
 TokenKind LayoutTokens::take() {
   facts_ = {};
+  macroName_ = defineTaken_;
+  defineTaken_ = false;
   facts_.firstOnLine = lineClean_;
   if (!restChars_.empty() || haveRest_) return takeTokenPart();
   for (;;) {
@@ -343,7 +345,10 @@ TokenKind LayoutTokens::takeWord(const lex::Token& first) {
   // C++ reads "module" or "import" first on a line as a directive: the line
   // stays one.
   facts_.directiveStart = directiveStart;
-  if (maySpeakToLayout(word)) return takeLayoutWord(word, lineStart);
+  defineTaken_ = define;
+  // A macro's name is a name, even where it spells a keyword: a keyword's
+  // space after "#define for" would make "for(x)" an object-like macro.
+  if (maySpeakToLayout(word) && !macroName_) return takeLayoutWord(word, lineStart);
   setView(word);
   return TK_WORD;
 }

@@ -122,6 +122,8 @@ class LayoutTokens {
   TokenKind handedBack_ = TK_NONE;
   const lex::Token* next_ = nullptr;
   bool peeked_ = false;
+  bool defineTaken_ = false;  // the token taken last is the name of a #define
+  bool macroName_ = false;    // ... and the one being taken is the macro's name
   std::uint64_t prevEnd_ = 0;  // where the last lexer token taken ends
   std::uint64_t gapAt_ = 0;    // how far the gap before the next token has been taken
   bool gap_ = false;           // white space or a comment since the last token
