@@ -248,6 +248,7 @@ TEST(CompileSafety, BlanksThatKeepTokensApart) {
       {"C++: .* and ->* from two tokens", "#define MD a . *p\n#define MA a -> *p\n", "#define MD a. *p\n#define MA a-> *p\n"},
       {"C++: <=> from two tokens", "#define SP a <= > b\n", "#define SP a<= >b\n"},
       {"%: %: is no ##", "#define HH %: %:\n", "#define HH %: %:\n"},
+      {"C with trigraphs: ?\?/ and a name is no universal character", "?\?/ u0e99;\n", "?\?/ u0e99;\n"},
   });
 }
 

@@ -18,9 +18,11 @@ constexpr std::string_view kPairs[] = {
     "%:",  ":>", "+=", "-=", "*=", "/=", "%=", "&=", "|=", "^=", "<=", ">=", "==", "!=", ".*", "\\u", "\\U",
 };
 // Three: "-> *" is no "->*", "<= >" no "<=>", "%: %:" no "%:%:", and "?? ="
-// no trigraph "??=" ("#") in the readings that replace them.
+// no trigraph "??=" ("#") in the readings that replace them; "??/ u" is no
+// "\u", a universal character's beginning, there ("?/" then "u" is kept
+// apart wherever it stands: a blank too many is harmless).
 constexpr std::string_view kTriples[] = {
-    "->*", "<=>", "%:%", "?\?=", "?\?(", "?\?/", "?\?)", "?\?'", "?\?<", "?\?!", "?\?>", "?\?-",
+    "->*", "<=>", "%:%", "?\?=", "?\?(", "?\?/", "?\?)", "?\?'", "?\?<", "?\?!", "?\?>", "?\?-", "?/u", "?/U",
 };
 
 // The pairs as a table of bits, a row for each first byte: every byte in
