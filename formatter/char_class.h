@@ -57,8 +57,9 @@ constexpr std::array<std::uint8_t, 257> makeCharClasses() {
     auto& bits = table[static_cast<std::size_t>(c)];
     if (bits & kWordStart) bits |= kJoinable;
   }
-  // "?" and what may follow "??" take part in trigraphs.
-  for (int c : {'+', '-', '&', '|', '<', '>', '#', '/', '*', '%', '^', '=', '!', ':', '.', '\\', '?', '(', ')', '\''})
+  // "?" and what may follow "??" take part in trigraphs; a name that touches
+  // a literal's closing quote is its suffix in C++.
+  for (int c : {'+', '-', '&', '|', '<', '>', '#', '/', '*', '%', '^', '=', '!', ':', '.', '\\', '?', '(', ')', '\'', '"'})
     table[static_cast<std::size_t>(c)] |= kJoinable;
   return table;
 }

@@ -14,15 +14,19 @@ namespace {
 // kept apart too: what follows the second "?" (in "? ?-b" the "-") may make
 // a trigraph of the two, and that byte is not known here.
 constexpr std::string_view kPairs[] = {
-    "?\?", "++", "--", "&&", "||", "<<", ">>", "##", "//", "..", "->", "/*", "*/", "::", "<:", "<%",  "%>",
+    "?\?", "|?", "#?", "++", "--", "&&", "||", "<<", ">>", "##", "//", "..", "->", "/*", "*/", "::", "<:", "<%",  "%>",
     "%:",  ":>", "+=", "-=", "*=", "/=", "%=", "&=", "|=", "^=", "<=", ">=", "==", "!=", ".*", "\\u", "\\U",
 };
 // Three: "-> *" is no "->*", "<= >" no "<=>", "%: %:" no "%:%:", and "?? ="
-// no trigraph "??=" ("#") in the readings that replace them; "??/ u" is no
-// "\u", a universal character's beginning, there ("?/" then "u" is kept
-// apart wherever it stands: a blank too many is harmless).
+// no trigraph "??=" ("#") in the readings that replace them. There a
+// trigraph's last two bytes also join what its character joins: "??/ u" is
+// no "\u" (a universal character's beginning), "??' =" no "^=", "??! =" and
+// "??! |" no "|=" and "||", "??= #" no "##"; and before a trigraph, "| ??!"
+// is no "||", "# ??=" no "##" (a "?" after them is kept apart wherever it
+// stands, as is "?/" before "u": a blank too many is harmless).
 constexpr std::string_view kTriples[] = {
-    "->*", "<=>", "%:%", "?\?=", "?\?(", "?\?/", "?\?)", "?\?'", "?\?<", "?\?!", "?\?>", "?\?-", "?/u", "?/U",
+    "->*", "<=>", "%:%", "?\?=", "?\?(", "?\?/", "?\?)", "?\?'", "?\?<", "?\?!", "?\?>", "?\?-",
+    "?/u", "?/U", "?'=", "?!=", "?!|", "?!?", "?=#", "?=?",
 };
 
 // The pairs as a table of bits, a row for each first byte: every byte in
@@ -71,6 +75,8 @@ bool joinsByRule(const WrittenTail& tail, int next) {
     if (next == '.') return tail.number;
     return tail.exponent && (next == '+' || next == '-');
   }
+  // C++ reads a name that touches a literal into it, as its suffix.
+  if (last == '\'' || last == '"') return hasClass(next, kWordStart) || next == '\\';
   // ". 5" is no number .5.
   if (last == '.' && isDigit(next)) return true;
   return isPair(last, next) || isTriple(tail.before, last, next);
