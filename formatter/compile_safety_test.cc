@@ -249,6 +249,8 @@ TEST(CompileSafety, BlanksThatKeepTokensApart) {
       {"C++: <=> from two tokens", "#define SP a <= > b\n", "#define SP a<= >b\n"},
       {"%: %: is no ##", "#define HH %: %:\n", "#define HH %: %:\n"},
       {"C with trigraphs: ?\?/ and a name is no universal character", "?\?/ u0e99;\n", "?\?/ u0e99;\n"},
+      {"C with trigraphs: ?\?' and = is no ^=", "?\?'?\?' =\n", "?\?'?\?' =\n"},
+      {"C++: a name after a literal that only some readings read is no suffix", "?\?'?\?' b\n", "?\?'?\?' b\n"},
   });
 }
 

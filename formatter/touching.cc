@@ -76,7 +76,7 @@ bool joinsByRule(const WrittenTail& tail, int next) {
     return tail.exponent && (next == '+' || next == '-');
   }
   // C++ reads a name that touches a literal into it, as its suffix.
-  if (last == '\'' || last == '"') return hasClass(next, kWordStart) || next == '\\';
+  if ((last == '\'' || last == '"') && (hasClass(next, kWordStart) || next == '\\')) return true;
   // ". 5" is no number .5.
   if (last == '.' && isDigit(next)) return true;
   return isPair(last, next) || isTriple(tail.before, last, next);
