@@ -24,15 +24,9 @@ std::size_t blankPortable(const unsigned char* p, const unsigned char* end) {
   return static_cast<std::size_t>(q - p);
 }
 
-std::size_t literalPortable(const unsigned char* p, const unsigned char* end, unsigned char quote) {
+std::size_t untilPortable(const unsigned char* p, const unsigned char* end, StopBytes stops) {
   const unsigned char* q = p;
-  while (q < end && *q != quote && *q != '\\' && *q != '\n') ++q;
-  return static_cast<std::size_t>(q - p);
-}
-
-std::size_t commentPortable(const unsigned char* p, const unsigned char* end, unsigned char stop) {
-  const unsigned char* q = p;
-  while (q < end && *q != stop && *q != '\\' && *q != '?') ++q;
+  while (q < end && *q != stops.first && *q != stops.second && *q != stops.third) ++q;
   return static_cast<std::size_t>(q - p);
 }
 
@@ -104,21 +98,14 @@ KIVRA_AVX2 std::size_t avx2RunEnd(const unsigned char* p, const unsigned char* q
 
 }  // namespace
 
-KIVRA_AVX2 std::size_t literalAvx2(const unsigned char* p, const unsigned char* end, unsigned char quote) {
-  const __m256i quotes = _mm256_set1_epi8(static_cast<char>(quote));
+KIVRA_AVX2 std::size_t untilAvx2(const unsigned char* p, const unsigned char* end, StopBytes stops) {
+  const __m256i first = _mm256_set1_epi8(static_cast<char>(stops.first));
+  const __m256i second = _mm256_set1_epi8(static_cast<char>(stops.second));
+  const __m256i third = _mm256_set1_epi8(static_cast<char>(stops.third));
   for (const unsigned char* q = p; q < end; q += 32) {
     const __m256i v = avx2Load(q);
-    const __m256i stops = _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(v, quotes), avx2Is(v, '\\')), avx2Is(v, '\n'));
-    if (unsigned bits = avx2Bits(stops)) return avx2RunEnd(p, q, end, bits);
-  }
-  return static_cast<std::size_t>(end - p);
-}
-
-KIVRA_AVX2 std::size_t commentAvx2(const unsigned char* p, const unsigned char* end, unsigned char stop) {
-  const __m256i stops = _mm256_set1_epi8(static_cast<char>(stop));
-  for (const unsigned char* q = p; q < end; q += 32) {
-    const __m256i v = avx2Load(q);
-    const __m256i hits = _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(v, stops), avx2Is(v, '\\')), avx2Is(v, '?'));
+    const __m256i hits = _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(v, first), _mm256_cmpeq_epi8(v, second)),
+                                         _mm256_cmpeq_epi8(v, third));
     if (unsigned bits = avx2Bits(hits)) return avx2RunEnd(p, q, end, bits);
   }
   return static_cast<std::size_t>(end - p);
@@ -167,11 +154,8 @@ KIVRA_AVX2 const unsigned char* groupSpanAvx2(const unsigned char* p, const unsi
 #else
 
 // Never called: without AVX2 the dispatch does not choose it.
-std::size_t literalAvx2(const unsigned char* p, const unsigned char* end, unsigned char quote) {
-  return literalPortable(p, end, quote);
-}
-std::size_t commentAvx2(const unsigned char* p, const unsigned char* end, unsigned char stop) {
-  return commentPortable(p, end, stop);
+std::size_t untilAvx2(const unsigned char* p, const unsigned char* end, StopBytes stops) {
+  return untilPortable(p, end, stops);
 }
 std::size_t groupAvx2(const unsigned char* p, const unsigned char* end, GroupRunRules rules) {
   return groupPortable(p, end, rules);

@@ -27,6 +27,13 @@ namespace kivra {
 /// How far past end a run function may read.
 inline constexpr std::size_t kRunReach = 33;
 
+/// Three bytes that end a run (a literal's or a comment's): any of them.
+struct StopBytes {
+  unsigned char first;
+  unsigned char second;
+  unsigned char third;
+};
+
 /// The rules that end a plain run in a bracketed group: every byte that is
 /// not kGroupPlain, but an "=" when "=" is not spaced, and a single space
 /// before a kGroupPlain byte, which the group keeps as it stands.
@@ -38,11 +45,9 @@ namespace runs {
 
 std::size_t wordPortable(const unsigned char* p, const unsigned char* end);
 std::size_t blankPortable(const unsigned char* p, const unsigned char* end);
-std::size_t literalPortable(const unsigned char* p, const unsigned char* end, unsigned char quote);
+std::size_t untilPortable(const unsigned char* p, const unsigned char* end, StopBytes stops);
 std::size_t groupPortable(const unsigned char* p, const unsigned char* end, GroupRunRules rules);
-std::size_t literalAvx2(const unsigned char* p, const unsigned char* end, unsigned char quote);
-std::size_t commentPortable(const unsigned char* p, const unsigned char* end, unsigned char stop);
-std::size_t commentAvx2(const unsigned char* p, const unsigned char* end, unsigned char stop);
+std::size_t untilAvx2(const unsigned char* p, const unsigned char* end, StopBytes stops);
 std::size_t groupAvx2(const unsigned char* p, const unsigned char* end, GroupRunRules rules);
 const unsigned char* groupSpanPortable(const unsigned char* p, const unsigned char* end, GroupRunRules rules,
                                        long long& depth);
@@ -135,28 +140,16 @@ inline std::size_t blankSse2(const unsigned char* p, const unsigned char* end) {
   return sse2Run(p, end, [](const unsigned char* q) { return ~sse2Bits(sse2BlankBytes(sse2Load(q))) & 0xFFFFu; });
 }
 
-inline unsigned literalSse2Stops(const unsigned char* at, unsigned char quote) {
+inline unsigned untilSse2Stops(const unsigned char* at, StopBytes stops) {
   const __m128i v = sse2Load(at);
-  const __m128i stops = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(quote))),
-                                                  _mm_cmpeq_epi8(v, _mm_set1_epi8('\\'))),
-                                     _mm_cmpeq_epi8(v, _mm_set1_epi8('\n')));
-  return sse2Bits(stops);
+  const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(stops.first))),
+                                                 _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(stops.second)))),
+                                    _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(stops.third))));
+  return sse2Bits(hits);
 }
 
-inline std::size_t literalSse2(const unsigned char* p, const unsigned char* end, unsigned char quote) {
-  return sse2Run(p, end, [quote](const unsigned char* at) { return literalSse2Stops(at, quote); });
-}
-
-inline unsigned commentSse2Stops(const unsigned char* at, unsigned char stop) {
-  const __m128i v = sse2Load(at);
-  const __m128i stops = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(stop))),
-                                                  _mm_cmpeq_epi8(v, _mm_set1_epi8('\\'))),
-                                     _mm_cmpeq_epi8(v, _mm_set1_epi8('?')));
-  return sse2Bits(stops);
-}
-
-inline std::size_t commentSse2(const unsigned char* p, const unsigned char* end, unsigned char stop) {
-  return sse2Run(p, end, [stop](const unsigned char* at) { return commentSse2Stops(at, stop); });
+inline std::size_t untilSse2(const unsigned char* p, const unsigned char* end, StopBytes stops) {
+  return sse2Run(p, end, [stops](const unsigned char* at) { return untilSse2Stops(at, stops); });
 }
 
 // kGroupPlain: every byte but white space, the quotes, "/", "\", the
@@ -260,32 +253,29 @@ inline std::size_t blankRun(ScanPath path, const unsigned char* p, const unsigne
 // Most runs of literals and groups end in their first block: that one is
 // looked at inline, and only a longer run goes on in wider blocks.
 
-/// The bytes of a literal up to its quote, a backslash or a line end.
-inline std::size_t literalRun(ScanPath path, const unsigned char* p, const unsigned char* end, unsigned char quote) {
+/// The bytes up to the first of three stop bytes.
+inline std::size_t untilRun(ScanPath path, const unsigned char* p, const unsigned char* end, StopBytes stops) {
 #if KIVRA_RUNS_SSE2
   if (path != ScanPath::kPortable) {
-    const std::size_t n = runs::firstBlockRun(p, end, runs::literalSse2Stops(p, quote));
+    const std::size_t n = runs::firstBlockRun(p, end, runs::untilSse2Stops(p, stops));
     if (n < 16 || p + 16 == end) return n;
-    return 16 + (path == ScanPath::kAvx2 ? runs::literalAvx2(p + 16, end, quote) : runs::literalSse2(p + 16, end, quote));
+    return 16 + (path == ScanPath::kAvx2 ? runs::untilAvx2(p + 16, end, stops) : runs::untilSse2(p + 16, end, stops));
   }
 #endif
   (void)path;
-  return runs::literalPortable(p, end, quote);
+  return runs::untilPortable(p, end, stops);
+}
+
+/// The bytes of a literal up to its quote, a backslash or a line end.
+inline std::size_t literalRun(ScanPath path, const unsigned char* p, const unsigned char* end, unsigned char quote) {
+  return untilRun(path, p, end, {quote, '\\', '\n'});
 }
 
 /// The bytes of a comment up to stop ("/" in a block comment, a line end in
 /// a line comment), a backslash or a "?": those that may begin a splice or
 /// a trigraph, or end the comment.
 inline std::size_t commentRun(ScanPath path, const unsigned char* p, const unsigned char* end, unsigned char stop) {
-#if KIVRA_RUNS_SSE2
-  if (path != ScanPath::kPortable) {
-    const std::size_t n = runs::firstBlockRun(p, end, runs::commentSse2Stops(p, stop));
-    if (n < 16 || p + 16 == end) return n;
-    return 16 + (path == ScanPath::kAvx2 ? runs::commentAvx2(p + 16, end, stop) : runs::commentSse2(p + 16, end, stop));
-  }
-#endif
-  (void)path;
-  return runs::commentPortable(p, end, stop);
+  return untilRun(path, p, end, {stop, '\\', '?'});
 }
 
 /// The bytes of a group that it stores as they stand, up to the first that
