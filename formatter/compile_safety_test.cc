@@ -169,6 +169,8 @@ TEST(CompileSafety, DirectiveTextAndTurnedOffGroups) {
       {"an apostrophe in #error", "#error don't define X\nint c = 'a   b';\n", "#error don't define X\nint c='a   b';\n"},
       {"#if 0: a literal first on a line, then a comment that hides an #endif",
        "#if 0\n''/*\n#endif */\nint  x;\n#endif\nint  y;\n", "#if 0\n''/*\n#endif */\nint  x;\n#endif\nint y;\n"},
+      {"#if 0 in brackets: its lines stand as they are, a bracket in them counts for nothing",
+       "x = f(a,\n#if 0\n ) y  =  z;\n#endif\nb);\n", "x=f(a,\n#if 0\n ) y  =  z;\n#endif\nb);\n"},
       {"#warning with a comment that spans lines", "#warning cannot /* it's\n y */ z\nint c = 'a   b';\n",
        "#warning cannot /* it's\n y */ z\nint c='a   b';\n"},
       {"an apostrophe before /* in #warning hides the comment, as compilers read it",

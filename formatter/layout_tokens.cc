@@ -595,6 +595,11 @@ class LayoutTokens::Group {
       gapBefore(t);
       const lex::Token& k = t_.takePeeked();
       at_ = k.end;
+      if (k.has(lex::kSkipped)) {
+        flushRun();
+        addSkipped(k);
+        continue;
+      }
       if (k.kind == Kind::kLineEnd && !k.has(lex::kStretch)) {
         run_ = runHoldsLineEnd_ = true;
         continue;
@@ -698,6 +703,19 @@ class LayoutTokens::Group {
     }
     t_.afterOperator = endsInOperator(kept.back());
     lineRun_ = std::string::npos;
+  }
+
+  // The lines that "#if 0" turns off, from its line end to the name of the
+  // directive that ends them, go out as they stand, as outside brackets:
+  // nothing in them counts, a bracket no more than an "=" to be spaced.
+  void addSkipped(const lex::Token first) {
+    lex::Token last = first;
+    while (t_.peek().has(lex::kSkipped) && t_.peek().kind != Kind::kEnd) last = t_.takePeeked();
+    out_.source(first.begin, last.end);
+    at_ = last.end;
+    lineRun_ = std::string::npos;
+    // The name that ends them follows, on the directive line they end.
+    directiveLine_ = true;
   }
 
   // R"" (x): no raw string, but one if a blank went; or a "<" where a file
@@ -811,7 +829,8 @@ class LayoutTokens::Group {
 
   // The facts that ask more of a token than addCode does.
   static constexpr std::uint16_t kNotPlain = lex::kSpliceBefore | lex::kStretch | lex::kRawLookalike |
-                                             lex::kKeepsLineEnd | lex::kDirectiveStart | lex::kFirstOnLine;
+                                             lex::kKeepsLineEnd | lex::kDirectiveStart | lex::kFirstOnLine |
+                                             lex::kSkipped;
   static bool isPlainCode(Kind kind) {
     // One test of a bit for the three kinds.
     constexpr unsigned kPlainKinds = 1u << static_cast<unsigned>(Kind::kIdentifier) |
