@@ -476,7 +476,7 @@ TokenKind LayoutTokens::takeOperatorChars(std::string_view chars) {
 // it, a run at a time; a group that never departs is a view of the source.
 class GroupText {
  public:
-  GroupText(const lex::Lexer& lexer, std::string& store, const lex::Token& opener)
+  GroupText(lex::Lexer& lexer, std::string& store, const lex::Token& opener)
       : lexer_(lexer), store_(store), from_(opener.begin), to_(opener.end), seen_(opener.end) {
     store_.clear();
   }
@@ -537,9 +537,12 @@ class GroupText {
   void spill() {
     if (from_ != to_) store_ += lexer_.text(from_, to_);
     from_ = to_;
+    // What the store holds the window need not: a long group whose text
+    // departs from its source line by line is then held once, not twice.
+    if (to_ != kAstray) lexer_.keepFrom(to_);
   }
 
-  const lex::Lexer& lexer_;
+  lex::Lexer& lexer_;
   std::string& store_;
   std::uint64_t from_;  // the source bytes [from_, to_) follow the store's
   std::uint64_t to_;
