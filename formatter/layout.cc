@@ -85,6 +85,15 @@ inline bool LayoutEngine::wouldJoin(int next) const {
   return joinsByRule({lastByte, prevByte, afterNumber, afterExponent, afterHeaderName}, next);
 }
 
+inline void LayoutEngine::putTokenText(std::string_view text) {
+  putText(text);
+  // "??/" is a backslash where trigraphs are replaced (told at the last
+  // byte first: most texts end in none of it).
+  afterTrigraphBackslash = lastByte == '/' && text.ends_with("?\?/");
+  // A stretch may end in a continuation's line end.
+  afterContinuationText = lastByte == '\n' && endsInContinuation(text);
+}
+
 inline void LayoutEngine::writeText(std::string_view text, Placement placement) {
   // Nothing may follow a literal that its line end cut short on that line:
   // a compiler would read it into the literal.
@@ -96,12 +105,7 @@ inline void LayoutEngine::writeText(std::string_view text, Placement placement) 
   if (!text.empty() && ((placement.forceSpace && lastByte != ' ') ||
                         (placement.spacedInSource && wouldJoin(static_cast<unsigned char>(text.front())))))
     put(' ');
-  putText(text);
-  // "??/" is a backslash where trigraphs are replaced (told at the last
-  // byte first: most texts end in none of it).
-  afterTrigraphBackslash = lastByte == '/' && text.ends_with("?\?/");
-  // A stretch may end in a continuation's line end.
-  afterContinuationText = lastByte == '\n' && endsInContinuation(text);
+  putTokenText(text);
 }
 
 inline void LayoutEngine::writeToken(bool dropIndent) {
@@ -125,11 +129,7 @@ inline void LayoutEngine::writeToken(bool dropIndent) {
   }
   payIndent();
   if (facts.spaceBefore && wouldJoin(static_cast<unsigned char>(text.front()))) put(' ');
-  putText(text);
-  // "??/" is a backslash where trigraphs are replaced (told at the last
-  // byte first: most texts end in none of it).
-  afterTrigraphBackslash = lastByte == '/' && text.ends_with("?\?/");
-  afterContinuationText = lastByte == '\n' && endsInContinuation(text);
+  putTokenText(text);
   if (facts.number) noteNumber();
 }
 

@@ -141,6 +141,8 @@ class LayoutEngine {
   void writeTokenLeavingFacts(bool dropIndent);
   /// The token just written ends a number: what may not touch it.
   void noteNumber();
+  /// Writes a token's text and notes what its last bytes leave behind.
+  void putTokenText(std::string_view text);
   /// Writes the pending comments, then (unless sameLine) a line end, then
   /// levels + sameLine - 1 indent units; owes the last unit to the next token.
   void breakLine(std::int16_t levels, std::int16_t sameLine);
