@@ -205,6 +205,8 @@ TEST(CompileSafety, DirectiveTextAndTurnedOffGroups) {
        "#error x //?\?/\n  a  b", "#error x //?\?/\n  a  b"},
       {"#warning: a literal that ?\?/ continues onto a blank", "#warning x '?\?/\n \nint  y;\n",
        "#warning x '?\?/\n \nint y;\n"},
+      {"a continuation that ends #error goes out once", "#error x\\\n\\\n\nint  y;\n#warning z \\\n",
+       "#error x\\\n\\\n\nint y;\n#warning z \\\n"},
       {"#if 0 in brackets that a bracket in its lines closes, then a cut-short literal: the #endif line goes on",
        "(\n#if 0\n)'\n#endif X\n", "(\n#if 0\n)'\n#endif X\n"},
   });
@@ -222,6 +224,8 @@ TEST(CompileSafety, CommentsBeforeDirectives) {
        "f(a,\n/* c */ #ifdef Q\nb\n#endif\n);\n"},
       {"## at the start of a line in a group opens no directive", "f(a,\n## include <a  b>\n%:%: x  y\n);\n",
        "f(a, ## include <a b> %:%: x y );\n"},
+      {"C with trigraphs: a directive that ?\?/ continues the line of in a group keeps the line end before it",
+       "f(\n?\?/\n#define X\n);\n", "f(\n?\?/\n#define X\n);\n"},
       {"a group that a directive leaves open keeps the directive's line end", "#define X (a,\nb) + 1;\nint y;\n",
        "#define X (a,\nb)+1;\nint y;\n"},
   });

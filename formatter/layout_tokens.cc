@@ -695,6 +695,13 @@ class LayoutTokens::Group {
     }
     out_.source(first.begin, last.end);
     at_ = last.end;
+    // A directive line that begins right after it, where some reading
+    // takes the stretch for a continuation ("??/" and a line end, with
+    // trigraphs replaced): in that reading the directive's line begins
+    // where the stretch does, so the line end before the stretch stays too.
+    if (!directive && lineRun_ != std::string::npos && first.has(lex::kFirstOnLine) && last.kind != Kind::kEnd &&
+        t_.peek().has(lex::kDirectiveStart))
+      out_.lineEndAt(lineRun_);
     if (last.has(lex::kCutByLineEnd) || toLineEnd) keepLineEnd_ = true;
     // Some reading may begin a line inside it where another continues one
     // ("\ " and a line end, then "module"): joined to the next line, what
@@ -942,9 +949,11 @@ TokenKind LayoutTokens::takeDirectiveText() {
     last = takeLexed();
     end = last.end;
   }
-  // The blanks before the line end belong to it too.
+  // The blanks before the line end belong to it too; not where a
+  // continuation stands among them, which goes out with the line end.
   const lex::Token& after = peek();
-  if (after.kind == Kind::kLineEnd || after.kind == Kind::kEnd) end = std::max(end, after.begin);
+  if ((after.kind == Kind::kLineEnd || after.kind == Kind::kEnd) && !after.has(lex::kSpliceBefore))
+    end = std::max(end, after.begin);
   const std::string_view message = lexer_.text(begin, end);
   lexer_.keepFrom(lex::Lexer::kNoKeep);
   gapAt_ = prevEnd_;

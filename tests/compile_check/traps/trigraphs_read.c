@@ -30,3 +30,9 @@ _Static_assert(sizeof k == sizeof(int), "");
 x; ??=else
 #error the trigraph moved to the start of a line
 #endif
+/* A directive whose line "??/" continues, in brackets: where the "??/"
+   stands first on its line, the "#" opens the directive. */
+int h = sizeof(
+??/
+#define INSIDE 1
+int) * INSIDE;
