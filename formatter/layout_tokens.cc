@@ -436,7 +436,15 @@ lex::Token LayoutTokens::takeToLineEnd(lex::Token last) {
   // end stands; returns the last one taken.
   for (;;) {
     const bool inStretch = last.has(lex::kStretch) && !last.has(lex::kStretchEnd);
-    if ((!inStretch && atLineEnd()) || last.kind == Kind::kEnd) return last;
+    if (last.kind == Kind::kEnd) return last;
+    if (!inStretch && atLineEnd()) {
+      // Where readings part at the very end ("\" and a tab, then the last
+      // line end: a continuation to some, a stray backslash to others), the
+      // end of input is a stretch of its own: it goes with the line, or a
+      // line end would come between the line and its backslash.
+      if (peek().kind == Kind::kEnd && peek().has(lex::kStretch)) return takePeeked();
+      return last;
+    }
     last = takeLexed();
   }
 }
@@ -453,9 +461,18 @@ TokenKind LayoutTokens::takeRestOfLine(lex::Token first, TokenKind kind) {
   lexer_.keepFrom(lex::Lexer::kNoKeep);
   setStored();
   facts_.openLiteral = true;
-  facts_.openAtEnd = last.has(lex::kCutByEnd);
+  facts_.openAtEnd = last.has(lex::kCutByEnd) || backslashEndsInput();
   afterOperator = false;
   return kind;
+}
+
+bool LayoutTokens::backslashEndsInput() {
+  // A line end must follow text kept to its line end; where that text ends
+  // the input in a stray backslash, a line end after it would make it a
+  // continuation and take the backslash away. Nothing may follow it then,
+  // as nothing follows what the end of input cut off.
+  const std::string_view kept = state_.tokenStore;
+  return (kept.ends_with('\\') || kept.ends_with("?\?/")) && peek().kind == Kind::kEnd;
 }
 
 TokenKind LayoutTokens::takeOperatorChars(std::string_view chars) {
@@ -900,7 +917,7 @@ TokenKind LayoutTokens::takeStretch(lex::Token first) {
   setStored();
   atLineStart = false;
   facts_.openLiteral = last.has(lex::kCutByLineEnd) || last.has(lex::kCutByEnd) || restOfLine;
-  facts_.openAtEnd = last.has(lex::kCutByEnd);
+  facts_.openAtEnd = last.has(lex::kCutByEnd) || (facts_.openLiteral && backslashEndsInput());
   facts_.number = last.kind == Kind::kNumber;
   facts_.directiveStart = opensDirective;
   const bool wordLike = isWordToken(first) || first.kind == Kind::kCharLiteral || first.kind == Kind::kStringLiteral;

@@ -109,6 +109,7 @@ class LayoutTokens {
   void setView(std::string_view text) {
     state_.tokenText = text;
   }
+  bool backslashEndsInput();
   void setStored() { state_.tokenText = state_.tokenStore; }
   /// Where a continuation's "\" stands in the gap before the next token.
   bool hashMayFollow(std::uint64_t afterBackslash);
