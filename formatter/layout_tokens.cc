@@ -741,6 +741,12 @@ class LayoutTokens::Group {
     out_.source(first.begin, last.end);
     at_ = last.end;
     lineRun_ = std::string::npos;
+    // Even there a literal or comment that the end of input cuts off would
+    // take in a comment written after it.
+    if (last.has(lex::kCutByEnd)) {
+      t_.facts_.openAtEnd = true;
+      ended_ = true;
+    }
     // The name that ends them follows, on the directive line they end.
     directiveLine_ = true;
   }
