@@ -1332,6 +1332,11 @@ void Lexer::markStretch(std::string_view source, std::size_t from) {
   stretchKeeps_ = keeps && !alike;
   stretchAtEnd_ = atEnd && !alike;
   firstOfStretch_ = true;
+  placeStretch(source, from, furthest, furthestBeforeLineEnd);
+}
+
+void Lexer::placeStretch(std::string_view source, std::size_t from, std::size_t furthest,
+                         std::size_t furthestBeforeLineEnd) {
   // The stretch takes in what stands between the token before and its first
   // one, blanks aside: a continuation there may be one in some readings only.
   std::size_t begin = from;

@@ -325,6 +325,9 @@ class Lexer {
   bool readToMeeting(std::size_t size);
   /// Marks where the readings parted and met, for the replay.
   void markStretch(std::string_view source, std::size_t from);
+  /// Where the stretch begins and ends, and how far its text runs.
+  void placeStretch(std::string_view source, std::size_t from, std::size_t furthest,
+                    std::size_t furthestBeforeLineEnd);
   bool readAlike(const Token& t, const ReadingLexer& canonical, std::size_t from);
   static bool meets(const Runner& a, const Runner& b);
   static std::size_t withBlanksAfterBackslash(std::string_view source, std::size_t end);
