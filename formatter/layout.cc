@@ -490,21 +490,9 @@ void LayoutEngine::onKeyword(LoopState& s) {
   const bool endsDo = keyword == "while " && s.bodies.doEnds(s.level);
   s.lineBroken = false;
   writeToken(false);  // the keyword's text ends in its space
-  TokenKind next = readAhead();
+  TokenKind next = TK_NONE;
   bool word = false;
-  // Only one group or word stays on the keyword's line.
-  if (next == TK_GROUP || next == TK_WORD) {
-    word = next == TK_WORD;
-    writeToken(false);
-    if (directive.active) return;  // a group that closed on a directive line: the line is the directive's
-    next = readAhead();
-    // A literal that touches its prefix (case L'a':) is one token to C.
-    while (word && next == TK_WORD && !state.facts.spaceBefore) {
-      writeToken(false);
-      next = readAhead();
-    }
-  }
-  if (next == TK_NEWLINE) next = readAhead();  // one line end after a header is dropped
+  if (!writeHeaderLine(next, word)) return;
   // A braced header is a statement whole, closed by its "}" (a body of which
   // it is the first token ends there too); a "do" still waits for its "while".
   if (isLabel)
@@ -517,6 +505,29 @@ void LayoutEngine::onKeyword(LoopState& s) {
                     : !word         ? OpenBodies::Body::fresh
                     : wordIsBody    ? OpenBodies::Body::begun
                                     : OpenBodies::Body::condition);
+  breakBeforeBody(s, next);
+  scanner.handBack(next);
+}
+
+bool LayoutEngine::writeHeaderLine(TokenKind& next, bool& word) {
+  next = readAhead();
+  // Only one group or word stays on the keyword's line.
+  if (next == TK_GROUP || next == TK_WORD) {
+    word = next == TK_WORD;
+    writeToken(false);
+    if (directive.active) return false;  // a group that closed on a directive line: the line is the directive's
+    next = readAhead();
+    // A literal that touches its prefix (case L'a':) is one token to C.
+    while (word && next == TK_WORD && !state.facts.spaceBefore) {
+      writeToken(false);
+      next = readAhead();
+    }
+  }
+  if (next == TK_NEWLINE) next = readAhead();  // one line end after a header is dropped
+  return true;
+}
+
+void LayoutEngine::breakBeforeBody(LoopState& s, TokenKind next) {
   if (next == TK_OPEN) {
     // A braced body under unbraced headers: all of them become one level.
     if (s.openHeaders != 0) {
@@ -534,7 +545,6 @@ void LayoutEngine::onKeyword(LoopState& s) {
     breakLine(toInt16(s.level + s.openHeaders), 0);
     s.lineBroken = true;
   }
-  scanner.handBack(next);
 }
 
 void LayoutEngine::onOpen(LoopState& s) {

@@ -154,6 +154,12 @@ class LayoutEngine {
   /// that "#if 0" turns off.
   void dispatchDirective(TokenKind kind, LoopState& s);
   void onKeyword(LoopState& s);
+  /// Writes what stays on a header's line and reads the token after it;
+  /// false where a group closed on a directive line, whose rest is the
+  /// directive's.
+  bool writeHeaderLine(TokenKind& next, bool& word);
+  /// The line break before a header's body, by what begins it.
+  void breakBeforeBody(LoopState& s, TokenKind next);
   void onOpen(LoopState& s);
   void onClose(LoopState& s);
   void onEnd(LoopState& s);
