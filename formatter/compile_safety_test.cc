@@ -359,6 +359,9 @@ TEST(CompileSafety, BackslashesBeforeLineEnds) {
 TEST(CompileSafety, AGroupThatClosesOnADirectiveLine) {
   checkAll({
       {"the body of a header", "if (a\n#define Z 1) b;\nint y;\n", "if (a\n#define Z 1)b;\nint y;\n"},
+      {"... where readings part: C17 reads 0'f' as two tokens and a comment after them, C++14 a number and a cut-off "
+       "literal, and a directive opens in both",
+       "(0'f'/*\n)\n#e/*/\n#*/{", "(0'f'/*\n)\n#e/*/\n#*/{"},
   });
 }
 

@@ -693,6 +693,8 @@ class LayoutTokens::Group {
     // the line of a lone "<" a file name, the rest of the line stays too.
     bool toLineEnd = first.has(lex::kRawLookalike) || first.has(lex::kKeepsLineEnd);
     bool ended = first.has(lex::kStretchEnd);
+    // Whether a directive line that opens in it goes on after it.
+    bool open = directive;
     while ((!ended || (toLineEnd && !t_.atLineEnd())) && last.kind != Kind::kEnd) {
       last = t_.takeLexed();
       // Up to the line end, another stretch that begins there is taken whole.
@@ -700,7 +702,12 @@ class LayoutTokens::Group {
       toLineEnd = toLineEnd || last.has(lex::kKeepsLineEnd);
       if (last.kind == Kind::kPunctuator) countBracket(t_.text(last));
       directive = directive || last.has(lex::kDirectiveStart);
+      open = (open || last.has(lex::kDirectiveStart)) && !last.has(lex::kEndsDirective);
     }
+    // Where it does, the group may close on that line ("(" and a literal
+    // that only some readings read, then ")", a line end and "#e"): what
+    // follows it there is the directive's.
+    if (open) directiveLine_ = true;
     const std::string_view kept = t_.lexer_.text(first.begin, last.end);
     // A directive line that some reading reads in it ("export import x"
     // first on a line, in C++; "??=" where trigraphs are replaced) keeps the
