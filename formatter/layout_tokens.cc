@@ -377,7 +377,9 @@ bool LayoutTokens::opensModuleLine(std::string_view word) {
       return word != "export" || next == "import" || next == "module";
     case Kind::kPunctuator:
       if (word == "export") return false;
-      return next == ":" || (word == "module" && next == ";") || (word == "import" && next == "<");
+      // First on a line, "import" reads a file name from a "<" to its ">":
+      // "<:>" is one there, whatever the operator that begins it.
+      return next == ":" || (word == "module" && next == ";") || (word == "import" && next[0] == '<');
     case Kind::kStringLiteral:
     case Kind::kHeaderName:
       return word == "import";

@@ -199,6 +199,8 @@ TEST(LexerFaults, ModuleWordsStartNoLine) {
        .noNewLinesBeginWith = words},
       {.name = "module after ;, with -n3", .input = "x = 1; module;\n", .options = kStyle3,
        .noNewLinesBeginWith = words},
+      {.name = "import before a file name that begins with a digraph, after a label's :", .input = "a:::import<:>;\n",
+       .options = kStyle3, .noNewLinesBeginWith = words},
   });
 }
 
