@@ -65,6 +65,7 @@ bool directiveMayFollow(std::string_view rest) {
 // module line where it began a line: it begins with what opens a directive,
 // a word that may open a module line, or a continuation before either.
 bool mayOpenALine(std::string_view kept) {
+  if (kept.empty()) return false;
   const bool moduleWord = kept.starts_with("import") || kept.starts_with("module") || kept.starts_with("export") ||
                           kept.starts_with("__import");
   const bool continuation = kept[0] == '\\' || kept.starts_with("?\?/");
@@ -955,7 +956,9 @@ TokenKind LayoutTokens::takeSkippedGroup(const lex::Token& lineEnd) {
   while (peek().has(lex::kSkipped) && peek().kind != Kind::kEnd) end = takeLexed().end;
   // Where a stretch runs to the end of input (C reads a raw string there,
   // which the end cuts off), what stands before the end is the stretch's.
-  if (peek().kind == Kind::kEnd && peek().has(lex::kStretch)) end = std::max(end, peek().end);
+  // It is taken here: taken again as a stretch of its own, it would go out
+  // twice.
+  if (peek().kind == Kind::kEnd && peek().has(lex::kStretch)) end = std::max(end, takePeeked().end);
   state_.tokenStore.assign(lexer_.text(begin, end));
   lexer_.keepFrom(lex::Lexer::kNoKeep);
   setStored();
