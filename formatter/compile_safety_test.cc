@@ -263,6 +263,8 @@ TEST(CompileSafety, BlanksThatKeepTokensApart) {
       {"C with trigraphs: ?\?/ and a name is no universal character", "?\?/ u0e99;\n", "?\?/ u0e99;\n"},
       {"C with trigraphs: ?\?' and = is no ^=", "?\?'?\?' =\n", "?\?'?\?' =\n"},
       {"C++: a name after a literal that only some readings read is no suffix", "?\?'?\?' b\n", "?\?'?\?' b\n"},
+      {"C with trigraphs: a stretch that ends in a name or number keeps apart a UCN, a literal, a word after it",
+       "=t?\?/\nu \\u00e9;\n=t?\?/\nL 'a';\n=t?\?/\n1. e;\n", "=t?\?/\nu \\u00e9;\n=t?\?/\nL 'a';\n=t?\?/\n1. e;\n"},
   });
 }
 

@@ -69,7 +69,10 @@ bool joinsByRule(const WrittenTail& tail, int next) {
   // The bytes a C compiler reads into one name or number ("$" and 0x80..0xFF
   // taken as some compilers take them) are those that begin a word.
   if (hasClass(last, kWordStart)) {
-    if (hasClass(next, kWordStart)) return true;
+    // A backslash may begin a universal character name, part of the name;
+    // a quote makes the name a literal's prefix (L'a', u8"s"), or the
+    // number's digit separator.
+    if (hasClass(next, kWordStart) || next == '\\' || next == '\'' || next == '"') return true;
     // A number takes in a "." that touches it (12_m .v is no 12_m.v), and
     // an exponent its sign (1e -5 is not 1e-5).
     if (next == '.') return tail.number;
@@ -77,8 +80,9 @@ bool joinsByRule(const WrittenTail& tail, int next) {
   }
   // C++ reads a name that touches a literal into it, as its suffix.
   if ((last == '\'' || last == '"') && (hasClass(next, kWordStart) || next == '\\')) return true;
-  // ". 5" is no number .5.
-  if (last == '.' && isDigit(next)) return true;
+  // ". 5" is no number .5, and "1. a" no number 1.a.
+  if (last == '.' && (isDigit(next) || (tail.number && (hasClass(next, kWordStart) || next == '\\' || next == '\''))))
+    return true;
   return isPair(last, next) || isTriple(tail.before, last, next);
 }
 

@@ -32,15 +32,12 @@ WrittenTail tailOf(const std::string& text) {
   return tail;
 }
 
-bool isWord(const std::string& text) {
-  const int c = static_cast<unsigned char>(text[0]);
-  return hasClass(c, kWordStart) || c == '\'' || c == '"' || text.starts_with("\\u");
-}
-
 // Every pair of spellings from the table, written touching, must read as the
 // same tokens as written apart unless the predicate keeps them apart. Two
-// words are left out: the layout keeps one space between words that the
-// source kept apart whatever they are.
+// words too: the layout keeps one space between words that the source kept
+// apart whatever they are, but a stretch kept as it stands may end in a word
+// ("=t??/", a line end and "u"), and only the predicate stands between it
+// and the next token.
 TEST(Touching, EveryPairThatWouldJoinIsKeptApart) {
   const std::vector<std::string> spellings = {
       "a", "_x", "u8", "R", "L", "x.", "1", "12_m", "0x1p", "1e", "0xFE", "1.", "$v", "\\u00e9", "'a'", "\"s\"",
@@ -52,7 +49,6 @@ TEST(Touching, EveryPairThatWouldJoinIsKeptApart) {
   int checked = 0;
   for (const std::string& a : spellings) {
     for (const std::string& b : spellings) {
-      if (isWord(a) && isWord(b)) continue;
       // Each side on a line of its own in code, so that "#" opens nothing.
       const std::string apart = "x " + a + " " + b + " x";
       const std::string touching = "x " + a + b + " x";
