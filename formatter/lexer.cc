@@ -598,10 +598,13 @@ void ReadingLexer::readSuffix(Token& t) {
   t.end = pos_;
 }
 
-std::size_t ReadingLexer::rawStringLimit(std::size_t quote) {
-  // In a directive a raw string cannot go past the line end.
+std::size_t ReadingLexer::rawStringLimit(std::size_t quote, std::size_t until) {
+  // In a directive a raw string cannot go past the line end. It is looked
+  // for no further than asked: a short raw string on a long line must not
+  // make the window hold the line.
   if (s_.line == LexState::Line::kCode) return src_.size();
   for (std::size_t p = quote;;) {
+    if (p >= until) return until;
     const Char c = at(p);
     if (c.c < 0) return src_.size();
     if (c.c == '\n') return c.next - 1;
@@ -626,8 +629,9 @@ bool ReadingLexer::closesBefore(std::size_t quote, std::size_t failedAt) const {
 bool ReadingLexer::readRawString(Token& t, std::size_t quote) {
   // Inside a raw string the splices and trigraphs are undone: its bytes are
   // read as written.
-  const std::size_t limit = rawStringLimit(quote);
   std::size_t d = quote + 1;
+  // The delimiter and its "(" stand within a few bytes.
+  const std::size_t limit = rawStringLimit(quote, std::min(src_.size(), d + kLongestRawDelimiter + 1));
   std::string delimiter;
   auto lookalike = [&](std::size_t failedAt) { return closesBefore(quote, failedAt); };
   if (limit == src_.size() && more_ && src_.size() - d <= kLongestRawDelimiter) pastEnd();
@@ -646,13 +650,16 @@ bool ReadingLexer::readRawString(Token& t, std::size_t quote) {
     return false;
   }
   const std::string closing = ")" + delimiter + "\"";
-  const std::size_t found = src_.substr(0, limit).find(closing, d + 1);
+  std::size_t found = src_.find(closing, d + 1);
+  // In a directive it closes before its line end or not at all.
+  const std::size_t end = rawStringLimit(quote, found == std::string_view::npos ? src_.size() : found);
+  if (end < found) found = std::string_view::npos;
   t.kind = Kind::kStringLiteral;
   if (found == std::string_view::npos) {
-    if (limit == src_.size()) pastEnd();
-    t.facts |= limit == src_.size() ? kCutByEnd : kCutByLineEnd;
-    pos_ = limit;
-    t.end = limit;
+    if (end == src_.size()) pastEnd();
+    t.facts |= end == src_.size() ? kCutByEnd : kCutByLineEnd;
+    pos_ = end;
+    t.end = end;
     return true;
   }
   pos_ = found + closing.size();

@@ -199,7 +199,9 @@ class ReadingLexer {
   void readNumber(Token& t, std::size_t p);
   void readQuoted(Token& t, std::size_t p, int quote, bool escapes);
   bool readRawString(Token& t, std::size_t quote);
-  std::size_t rawStringLimit(std::size_t quote);
+  /// Where a raw string that begins at the quote must end: in a directive
+  /// its line end, if it comes before until (until, if not).
+  std::size_t rawStringLimit(std::size_t quote, std::size_t until);
   bool closesBefore(std::size_t quote, std::size_t failedAt) const;
   void readSuffix(Token& t);
   void readPunctuator(Token& t, Char c);
