@@ -209,6 +209,8 @@ TEST(CompileSafety, DirectiveTextAndTurnedOffGroups) {
        "#error x //?\?/\n  a  b", "#error x //?\?/\n  a  b"},
       {"#warning: a literal that ?\?/ continues onto a blank", "#warning x '?\?/\n \nint  y;\n",
        "#warning x '?\?/\n \nint y;\n"},
+      {"#if 0 in brackets: a backslash and a tab before the last line end stay", "(a\n#if 0\n#\\\t\n",
+       "(a\n#if 0\n#\\\t\n"},
       {"#if 0 in brackets: a literal that the end of input cuts off there takes in no comment",
        "/**/(\n#if 0\n'", "/**/(\n#if 0\n'"},
       {"a continuation that ends #error goes out once", "#error x\\\n\\\n\nint  y;\n#warning z \\\n",

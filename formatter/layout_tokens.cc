@@ -748,6 +748,9 @@ class LayoutTokens::Group {
   void addSkipped(const lex::Token first) {
     lex::Token last = first;
     while (t_.peek().has(lex::kSkipped) && t_.peek().kind != Kind::kEnd) last = t_.takePeeked();
+    // A stretch that runs to the end of input ends at the end itself, with
+    // what stands before it ("\" and a tab, then the last line end).
+    if (t_.peek().kind == Kind::kEnd && t_.peek().has(lex::kStretch)) last = t_.takePeeked();
     out_.source(first.begin, last.end);
     at_ = last.end;
     lineRun_ = std::string::npos;
