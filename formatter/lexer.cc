@@ -150,6 +150,33 @@ constexpr PunctsByFirst makePunctsByFirst() {
 constexpr PunctsByFirst kPunctsByFirst = makePunctsByFirst();
 static_assert(kPunctsByFirst.from[128] == std::size(kPuncts));
 
+// The punctuators of two characters that every reading reads, a bit for
+// each pair of characters below 0x80.
+struct PunctPairs {
+  std::array<std::uint64_t, 2 * 128> bits{};
+  constexpr bool has(int first, int second) const {
+    const auto at = static_cast<std::size_t>(first * 128 + second);
+    return first < 128 && second < 128 && ((bits[at / 64] >> (at % 64)) & 1) != 0;
+  }
+};
+constexpr PunctPairs makePunctPairs() {
+  PunctPairs pairs;
+  for (const Punct& p : kPuncts) {
+    if (p.text.size() != 2 || p.cxxOnly) continue;
+    const std::size_t at = static_cast<unsigned char>(p.text[0]) * 128u + static_cast<unsigned char>(p.text[1]);
+    pairs.bits[at / 64] |= std::uint64_t{1} << (at % 64);
+  }
+  return pairs;
+}
+constexpr PunctPairs kPunctPairs = makePunctPairs();
+static_assert(kPunctPairs.has('-', '>') && kPunctPairs.has('%', ':') && !kPunctPairs.has('.', '*'));
+
+// No punctuator goes on with this byte after its first character, and it
+// begins no splice or trigraph.
+bool goesOnNoPunctuator(char b) {
+  return (kByteClasses[static_cast<unsigned char>(b)] & (kPunctByte | kNameEndByte)) == 0;
+}
+
 // The first place from p on (before n) where one of the bytes a, b, c
 // stands, n if none: eight bytes at a time, for the long runs of comments
 // that no rule needs to look at.
@@ -295,21 +322,18 @@ inline bool ReadingLexer::readPlain(Token& t) {
   const char b = src_[p];
   const std::uint8_t first = kByteClasses[static_cast<unsigned char>(b)];
   std::size_t end = p + 1;
-  bool quietToken = false;  // it changes nothing (changesNothing)
   if ((first & kNondigitByte) != 0) {
     end += nameRun(end);
     if (end >= n || hasByteClass(static_cast<unsigned char>(src_[end]), kNameEndByte)) return false;
     t.kind = Kind::kIdentifier;
-    quietToken = quiet() && !mayBeHasInclude(p, end);
   } else if ((first & kLoneByte) != 0 && b != '?') {
     t.kind = Kind::kPunctuator;
-    quietToken = quiet();
   } else if ((first & kPlainPunctByte) != 0 && (b != '<' || !fileNameMayCome())) {
     // The first of a longer punctuator perhaps: its rule looks at what
     // follows.
     t.begin = p;
     readPunctuator(t, Char{static_cast<unsigned char>(b), end});
-    if (!quiet()) keepStateAndNote(t);
+    if (!quiet()) notePlain(t);
     return true;
   } else if (b == '\n') {
     t.kind = Kind::kLineEnd;
@@ -326,8 +350,28 @@ inline bool ReadingLexer::readPlain(Token& t) {
   t.begin = p;
   t.end = end;
   pos_ = end;
-  if (!quietToken) keepStateAndNote(t);
+  // A name that may be __has_include changes the state even in code.
+  if (!quiet() || (t.kind == Kind::kIdentifier && mayBeHasInclude(p, end))) notePlain(t);
   return true;
+}
+
+void ReadingLexer::notePlain(Token& t) {
+  // Most tokens of readPlain that change the state are the first on a line
+  // of code, where they open nothing: all noteToken would do is say so. A
+  // name that may be __has_include or a module word, a "#" or "%:", may
+  // open something.
+  before_ = s_;
+  changed_ = true;
+  const bool firstInCode = s_.line == LexState::Line::kCode && !s_.skipping && !s_.afterExport && s_.hasInclude == 0;
+  const char first = src_[t.begin];
+  const bool mayOpen = t.kind == Kind::kIdentifier ? mayBeHasInclude(t.begin, t.end) || mayBeModuleWord(t.begin, t.end)
+                                                   : first == '#' || first == '%';
+  if (firstInCode && !mayOpen) {
+    t.facts |= kFirstOnLine;
+    s_.lineStart = false;
+    return;
+  }
+  noteToken(t);
 }
 
 void ReadingLexer::read(Token& t) {
@@ -732,6 +776,24 @@ std::uint32_t ReadingLexer::charsAhead(Char c, std::array<std::size_t, 4>& ends)
 }
 
 void ReadingLexer::readLongestPunctuator(Token& t, Char c) {
+  // Most punctuators are one or two characters before a byte that can go on
+  // none (nor begin a splice or trigraph): no rule then looks further.
+  if (c.next + 1 < src_.size() && goesOnNoPunctuator(src_[c.next + 1])) {
+    const auto second = static_cast<unsigned char>(src_[c.next]);
+    std::size_t length = 1;
+    if (!goesOnNoPunctuator(src_[c.next])) {
+      // A backslash may splice the line on; ".*" is C++'s alone.
+      if (second == '\\' || c.c == '.') return readLongestPunctuatorByRules(t, c);
+      length = kPunctPairs.has(c.c, second) ? 2 : 1;
+    }
+    pos_ = c.next + length - 1;
+    t.end = pos_;
+    return;
+  }
+  readLongestPunctuatorByRules(t, c);
+}
+
+void ReadingLexer::readLongestPunctuatorByRules(Token& t, Char c) {
   // Up to four characters ahead, for the longest match.
   std::array<std::size_t, 4> ends{};
   const std::uint32_t ahead = charsAhead(c, ends);
@@ -978,9 +1040,12 @@ bool ReadingLexer::mayBeModuleWord(const Token& t) const {
   if (t.size() < 6) return false;
   // Without a splice, a name is one of them only with one of their sizes
   // and first letters ("return" above all is none).
-  if (spliced_) return true;
-  const char first = src_[t.begin];
-  const bool size = t.size() == 6 || t.size() == 8;
+  return spliced_ || mayBeModuleWord(t.begin, t.end);
+}
+
+bool ReadingLexer::mayBeModuleWord(std::size_t begin, std::size_t end) const {
+  const char first = src_[begin];
+  const bool size = end - begin == 6 || end - begin == 8;
   return size && (first == 'm' || first == 'i' || first == 'e' || first == '_');
 }
 

@@ -204,6 +204,7 @@ class ReadingLexer {
   void readSuffix(Token& t);
   void readPunctuator(Token& t, Char c);
   void readLongestPunctuator(Token& t, Char c);
+  void readLongestPunctuatorByRules(Token& t, Char c);
   /// The characters from c on, up to four, packed a byte each from the
   /// lowest on (the end as 0xFF bytes), and where each of them ends.
   std::uint32_t charsAhead(Char c, std::array<std::size_t, 4>& ends);
@@ -233,6 +234,8 @@ class ReadingLexer {
   bool quiet() const;
   bool mayBeHasInclude(std::size_t begin, std::size_t end) const;
   void keepStateAndNote(Token& t);
+  /// keepStateAndNote for a token of readPlain.
+  void notePlain(Token& t);
   void noteToken(Token& t);
   bool noteLineStart(Token& t, bool wasLineStart);
   void noteHasInclude(const Token& t);
@@ -242,6 +245,8 @@ class ReadingLexer {
   void noteModuleWord(Token& t);
   /// False where the name can be no module word (module, import, export).
   bool mayBeModuleWord(const Token& t) const;
+  /// The same of a name without a splice, from begin to end.
+  bool mayBeModuleWord(std::size_t begin, std::size_t end) const;
   bool moduleLineFollows(std::string_view name);
   void endLine(Token& t);
   void watchFor(std::uint8_t choice) { parted |= watch & choice; }
