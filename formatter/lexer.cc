@@ -1182,6 +1182,32 @@ void Lexer::grow() {
 }
 
 void Lexer::fill() {
+  // Most tokens are read by the canonical reading alone, watched, with no
+  // stretch to replay, and need none of readOne's questions: only where the
+  // window must grow or readings part does the token go on to them.
+  if (quick_) {
+    const std::size_t from = canonical_.position();
+    canonical_.parted = 0;
+    canonical_.read(token_);
+    if (!canonical_.needsMore() && canonical_.parted == 0) {
+      handOn(token_);
+      return;
+    }
+    fillAfterQuick(from);
+    return;
+  }
+  fillByRules();
+}
+
+void Lexer::fillAfterQuick(std::size_t from) {
+  quick_ = false;
+  pos_ = base_ + from;
+  if (readAfterLexer(from, false, false)) return;
+  grow();
+  while (!readOne()) grow();
+}
+
+void Lexer::fillByRules() {
   if (!started_) grow();
   while (!readOne()) grow();
 }
@@ -1200,8 +1226,14 @@ bool Lexer::readOne() {
   const bool met = !replaying && metAhead_;
   lexer.watch = all_ && !replaying && !met ? kWatchAll : 0;
   lexer.parted = 0;
+  lexer.read(token_);
+  return readAfterLexer(from, replaying, met);
+}
+
+bool Lexer::readAfterLexer(std::size_t from, bool replaying, bool met) {
+  // What readOne does once the canonical reading has read the token at from.
+  ReadingLexer& lexer = canonical_;
   Token& t = token_;
-  lexer.read(t);
   if (lexer.needsMore()) {
     // Read again from the same place once the window has grown.
     state_ = lexer.stateBefore();
@@ -1217,12 +1249,7 @@ bool Lexer::readOne() {
     }
   }
   pos_ = base_ + lexer.position();
-  t.begin += base_;
-  // The reader has just stored each offset on its own: read as one (the
-  // compiler would join the two sums), they would wait for the stores to
-  // finish instead of being forwarded from them, on every token.
-  std::atomic_signal_fence(std::memory_order_seq_cst);
-  t.end += base_;
+  handOn(t);
   if (replaying && stretch_) {
     t.facts |= kStretch;
     if (firstOfStretch_) t.begin = stretchBegin_;
@@ -1239,8 +1266,21 @@ bool Lexer::readOne() {
       stretch_ = false;
     }
   }
-  storeAtOnce(t);
+  // The next token may take the quick path.
+  quick_ = all_ && !metAhead_ && pos_ >= replayEnd_;
+  if (quick_) lexer.watch = kWatchAll;
   return true;
+}
+
+inline void Lexer::handOn(Token& t) const {
+  // From the window's offsets to the input's.
+  t.begin += base_;
+  // The reader has just stored each offset on its own: read as one (the
+  // compiler would join the two sums), they would wait for the stores to
+  // finish instead of being forwarded from them, on every token.
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  t.end += base_;
+  storeAtOnce(t);
 }
 
 void Lexer::storeAtOnce(Token& t) {

@@ -322,7 +322,16 @@ class Lexer {
   };
 
   void fill();
+  // Not inlined into fill: the quick path then saves no registers that only
+  // they use.
+  /// fill's way on where the quick path read a token that it cannot hand
+  /// on (at from).
+  [[gnu::noinline]] void fillAfterQuick(std::size_t from);
+  [[gnu::noinline]] void fillByRules();
   bool readOne();
+  bool readAfterLexer(std::size_t from, bool replaying, bool met);
+  /// The token read, with its offsets into the input.
+  void handOn(Token& t) const;
   static void storeAtOnce(Token& t);
   bool readParted(std::size_t from);
   /// Takes tokens in every reading until they meet; false when the window
@@ -371,6 +380,9 @@ class Lexer {
   // the window moves or readings part.
   ReadingLexer canonical_;
   bool canonicalReady_ = false;
+  // The canonical reading is ready and watched, nothing is replayed and no
+  // meeting is ahead: the next token needs only to be read.
+  bool quick_ = false;
 };
 
 /// The lexer's tokens of a text held in memory (tests and the fuzz check).
