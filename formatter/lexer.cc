@@ -1188,9 +1188,9 @@ void Lexer::fill() {
   if (quick_) {
     const std::size_t from = canonical_.position();
     canonical_.parted = 0;
-    canonical_.read(token_);
+    canonical_.read(read_);
     if (!canonical_.needsMore() && canonical_.parted == 0) {
-      handOn(token_);
+      handOn(read_);
       return;
     }
     fillAfterQuick(from);
@@ -1226,14 +1226,13 @@ bool Lexer::readOne() {
   const bool met = !replaying && metAhead_;
   lexer.watch = all_ && !replaying && !met ? kWatchAll : 0;
   lexer.parted = 0;
-  lexer.read(token_);
+  lexer.read(read_);
   return readAfterLexer(from, replaying, met);
 }
 
 bool Lexer::readAfterLexer(std::size_t from, bool replaying, bool met) {
   // What readOne does once the canonical reading has read the token at from.
   ReadingLexer& lexer = canonical_;
-  Token& t = token_;
   if (lexer.needsMore()) {
     // Read again from the same place once the window has grown.
     state_ = lexer.stateBefore();
@@ -1243,13 +1242,14 @@ bool Lexer::readAfterLexer(std::size_t from, bool replaying, bool met) {
   if (met) metAhead_ = false;
   if (lexer.parted != 0) {
     state_ = lexer.stateBefore();
-    if (!readAlike(t, lexer, from)) {
+    if (!readAlike(read_, lexer, from)) {
       canonicalReady_ = false;
       return readParted(from);
     }
   }
   pos_ = base_ + lexer.position();
-  handOn(t);
+  handOn(read_);
+  Token& t = token_;
   if (replaying && stretch_) {
     t.facts |= kStretch;
     if (firstOfStretch_) t.begin = stretchBegin_;
@@ -1272,34 +1272,25 @@ bool Lexer::readAfterLexer(std::size_t from, bool replaying, bool met) {
   return true;
 }
 
-inline void Lexer::handOn(Token& t) const {
-  // From the window's offsets to the input's.
-  t.begin += base_;
-  // The reader has just stored each offset on its own: read as one (the
-  // compiler would join the two sums), they would wait for the stores to
-  // finish instead of being forwarded from them, on every token.
-  std::atomic_signal_fence(std::memory_order_seq_cst);
-  t.end += base_;
-  storeAtOnce(t);
-}
-
-void Lexer::storeAtOnce(Token& t) {
-  // A caller that copies the token reads its first sixteen bytes as one:
-  // written field by field, as the reader writes them, that read would wait
-  // until every one of those stores is done, on every token. Written anew
-  // as one, it is served from that store at once.
+inline void Lexer::handOn(const Token& t) {
+  // The token with its offsets into the input, written anew: a caller that
+  // copies it reads its first sixteen bytes as one, and that read, had the
+  // reader's stores of each field been left to stand, would wait until all
+  // of them were done, on every token. Written as one, it is served from
+  // that store at once.
 #if KIVRA_RUNS_SSE2
+  // The fields of the first eight bytes, little-endian as the processor.
   static_assert(offsetof(Token, begin) == 8 && sizeof(Token) == 24);
-  unsigned char head[8] = {};
-  std::memcpy(head + offsetof(Token, kind), &t.kind, sizeof t.kind);
-  std::memcpy(head + offsetof(Token, facts), &t.facts, sizeof t.facts);
-  std::memcpy(head + offsetof(Token, directive), &t.directive, sizeof t.directive);
-  long long headWord = 0;
-  std::memcpy(&headWord, head, sizeof head);
-  const __m128i first = _mm_set_epi64x(static_cast<long long>(t.begin), headWord);
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(&t), first);
+  static_assert(offsetof(Token, kind) == 0 && offsetof(Token, facts) == 2 && offsetof(Token, directive) == 4);
+  const std::uint64_t headWord = static_cast<std::uint64_t>(t.kind) | std::uint64_t{t.facts} << 16 |
+                                 static_cast<std::uint64_t>(t.directive) << 32;
+  const __m128i first = _mm_set_epi64x(static_cast<long long>(t.begin + base_), static_cast<long long>(headWord));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(&token_), first);
+  token_.end = t.end + base_;
 #else
-  (void)t;
+  token_ = t;
+  token_.begin += base_;
+  token_.end += base_;
 #endif
 }
 

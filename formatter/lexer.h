@@ -331,8 +331,7 @@ class Lexer {
   bool readOne();
   bool readAfterLexer(std::size_t from, bool replaying, bool met);
   /// The token read, with its offsets into the input.
-  void handOn(Token& t) const;
-  static void storeAtOnce(Token& t);
+  void handOn(const Token& t);
   bool readParted(std::size_t from);
   /// Takes tokens in every reading until they meet; false when the window
   /// must grow first.
@@ -359,7 +358,8 @@ class Lexer {
   LexState state_;
   std::uint64_t pos_ = 0;   // where the next token's white space begins
   std::uint64_t keep_ = kNoKeep;
-  Token token_;
+  Token read_;   // the canonical reading's last token, its offsets into the window
+  Token token_;  // the one handed on
   // Where readings parted and met again: up to replayEnd_ the canonical
   // reading's tokens are read once more, without watching, and marked as a
   // stretch unless every reading read them alike.
