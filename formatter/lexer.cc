@@ -331,8 +331,9 @@ inline bool ReadingLexer::readPlain(Token& t) {
   } else if ((first & kPlainPunctByte) != 0 && (b != '<' || !fileNameMayCome())) {
     // The first of a longer punctuator perhaps: its rule looks at what
     // follows.
+    t.kind = Kind::kPunctuator;
     t.begin = p;
-    readPunctuator(t, Char{static_cast<unsigned char>(b), end});
+    readLongestPunctuator(t, Char{static_cast<unsigned char>(b), end});
     if (!quiet()) notePlain(t);
     return true;
   } else if (b == '\n') {
@@ -380,13 +381,14 @@ void ReadingLexer::read(Token& t) {
   // change nothing, and copying it after the byte stores to it would wait
   // for them.
   changed_ = false;
+  spliced_ = false;
+  // Once the input is over, readPlain finds nothing to read.
+  if (readPlain(t)) return;
   if (ended_) {
     t.kind = Kind::kEnd;
     t.begin = t.end = src_.size();
     return;
   }
-  spliced_ = false;
-  if (readPlain(t)) return;
   if (skipWhiteSpace(t)) {
     keepStateAndNote(t);
     return;
@@ -775,7 +777,8 @@ std::uint32_t ReadingLexer::charsAhead(Char c, std::array<std::size_t, 4>& ends)
   return ahead;
 }
 
-void ReadingLexer::readLongestPunctuator(Token& t, Char c) {
+// Inline: most of its tokens come from readPlain, and go no further.
+inline void ReadingLexer::readLongestPunctuator(Token& t, Char c) {
   // Most punctuators are one or two characters before a byte that can go on
   // none (nor begin a splice or trigraph): no rule then looks further.
   if (c.next + 1 < src_.size() && goesOnNoPunctuator(src_[c.next + 1])) {
