@@ -107,6 +107,13 @@ constexpr bool wordsAreNameBytes() {
   return true;
 }
 static_assert(wordsAreNameBytes());
+// ... and their blanks the white space before a token on its line.
+constexpr bool blanksAreWhiteBytes() {
+  for (std::size_t c = 0; c < 256; ++c)
+    if (((charClasses[c] & kLineSpace) != 0) != ((kByteClasses[c] & kWhiteByte) != 0)) return false;
+  return true;
+}
+static_assert(blanksAreWhiteBytes());
 
 // Up to four characters, a byte each from the lowest on: a punctuator's
 // text, or the characters ahead (the end, -1, as 0xFF, which no punctuator
@@ -304,6 +311,18 @@ inline std::size_t ReadingLexer::nameRun(std::size_t p) const {
   return q - p;
 }
 
+inline std::size_t ReadingLexer::blankRun(std::size_t p) const {
+#if KIVRA_RUNS_SSE2
+  if (path_ != ScanPath::kPortable) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(src_.data());
+    return runs::blankSse2(bytes + p, bytes + src_.size());
+  }
+#endif
+  std::size_t q = p;
+  while (q < src_.size() && isWhiteByte(src_[q])) ++q;
+  return q - p;
+}
+
 // Inline: read() is its one caller, and most tokens go no further.
 inline bool ReadingLexer::readPlain(Token& t) {
   // Most tokens are a name, a bracket, a ";" or a ",", or a line end; where
@@ -314,8 +333,9 @@ inline bool ReadingLexer::readPlain(Token& t) {
   std::size_t p = pos_;
   if (p < n && isWhiteByte(src_[p])) {
     t.facts |= kSpaceBefore;
-    do ++p;
-    while (p < n && isWhiteByte(src_[p]));
+    ++p;
+    // A longer run (an indentation above all) a block at a time.
+    if (p < n && isWhiteByte(src_[p])) p += blankRun(p);
     pos_ = p;
   }
   if (p >= n) return false;

@@ -191,6 +191,8 @@ class ReadingLexer {
   bool readPlain(Token& t);
   /// How many bytes from p on go on a name.
   std::size_t nameRun(std::size_t p) const;
+  /// How many bytes from p on are blanks or CRs (white space on a line).
+  std::size_t blankRun(std::size_t p) const;
   /// A "<" or a quote may begin a file name here.
   bool fileNameMayCome() const { return s_.line == LexState::Line::kInclude || s_.hasInclude > 0; }
   bool skipWhiteSpace(Token& t);
