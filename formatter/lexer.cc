@@ -1204,24 +1204,6 @@ void Lexer::grow() {
   if (held_ != nullptr) *held_ = static_cast<std::size_t>(limit_ - window_);
 }
 
-void Lexer::fill() {
-  // Most tokens are read by the canonical reading alone, watched, with no
-  // stretch to replay, and need none of readOne's questions: only where the
-  // window must grow or readings part does the token go on to them.
-  if (quick_) {
-    const std::size_t from = canonical_.position();
-    canonical_.parted = 0;
-    canonical_.read(read_);
-    if (!canonical_.needsMore() && canonical_.parted == 0) {
-      handOn(read_);
-      return;
-    }
-    fillAfterQuick(from);
-    return;
-  }
-  fillByRules();
-}
-
 void Lexer::fillAfterQuick(std::size_t from) {
   quick_ = false;
   pos_ = base_ + from;
@@ -1293,28 +1275,6 @@ bool Lexer::readAfterLexer(std::size_t from, bool replaying, bool met) {
   quick_ = all_ && !metAhead_ && pos_ >= replayEnd_;
   if (quick_) lexer.watch = kWatchAll;
   return true;
-}
-
-inline void Lexer::handOn(const Token& t) {
-  // The token with its offsets into the input, written anew: a caller that
-  // copies it reads its first sixteen bytes as one, and that read, had the
-  // reader's stores of each field been left to stand, would wait until all
-  // of them were done, on every token. Written as one, it is served from
-  // that store at once.
-#if KIVRA_RUNS_SSE2
-  // The fields of the first eight bytes, little-endian as the processor.
-  static_assert(offsetof(Token, begin) == 8 && sizeof(Token) == 24);
-  static_assert(offsetof(Token, kind) == 0 && offsetof(Token, facts) == 2 && offsetof(Token, directive) == 4);
-  const std::uint64_t headWord = static_cast<std::uint64_t>(t.kind) | std::uint64_t{t.facts} << 16 |
-                                 static_cast<std::uint64_t>(t.directive) << 32;
-  const __m128i first = _mm_set_epi64x(static_cast<long long>(t.begin + base_), static_cast<long long>(headWord));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(&token_), first);
-  token_.end = t.end + base_;
-#else
-  token_ = t;
-  token_.begin += base_;
-  token_.end += base_;
-#endif
 }
 
 bool Lexer::readAlike(const Token& t, const ReadingLexer& canonical, std::size_t from) {

@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "formatter/byte_runs.h"
 #include "formatter/scan_path.h"
 #include "platform/text_stream.h"
 
@@ -386,6 +387,46 @@ class Lexer {
   // meeting is ahead: the next token needs only to be read.
   bool quick_ = false;
 };
+
+inline void Lexer::fill() {
+  // Most tokens are read by the canonical reading alone, watched, with no
+  // stretch to replay, and need none of readOne's questions: only where the
+  // window must grow or readings part does the token go on to them.
+  if (quick_) {
+    const std::size_t from = canonical_.position();
+    canonical_.parted = 0;
+    canonical_.read(read_);
+    if (!canonical_.needsMore() && canonical_.parted == 0) {
+      handOn(read_);
+      return;
+    }
+    fillAfterQuick(from);
+    return;
+  }
+  fillByRules();
+}
+
+inline void Lexer::handOn(const Token& t) {
+  // The token with its offsets into the input, written anew: a caller that
+  // copies it reads its first sixteen bytes as one, and that read, had the
+  // reader's stores of each field been left to stand, would wait until all
+  // of them were done, on every token. Written as one, it is served from
+  // that store at once.
+#if KIVRA_RUNS_SSE2
+  // The fields of the first eight bytes, little-endian as the processor.
+  static_assert(offsetof(Token, begin) == 8 && sizeof(Token) == 24);
+  static_assert(offsetof(Token, kind) == 0 && offsetof(Token, facts) == 2 && offsetof(Token, directive) == 4);
+  const std::uint64_t headWord = static_cast<std::uint64_t>(t.kind) | std::uint64_t{t.facts} << 16 |
+                                 static_cast<std::uint64_t>(t.directive) << 32;
+  const __m128i first = _mm_set_epi64x(static_cast<long long>(t.begin + base_), static_cast<long long>(headWord));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(&token_), first);
+  token_.end = t.end + base_;
+#else
+  token_ = t;
+  token_.begin += base_;
+  token_.end += base_;
+#endif
+}
 
 /// The lexer's tokens of a text held in memory (tests and the fuzz check).
 std::vector<Token> lexAll(std::string_view source, bool allReadings = true, std::size_t chunk = 1 << 16,
