@@ -376,7 +376,7 @@ inline bool ReadingLexer::readPlain(Token& t) {
   return true;
 }
 
-void ReadingLexer::notePlain(Token& t) {
+inline void ReadingLexer::notePlain(Token& t) {
   // Most tokens of readPlain that change the state are the first on a line
   // of code, where they open nothing: all noteToken would do is say so. A
   // name that may be __has_include or a module word, a "#" or "%:", may
