@@ -178,6 +178,18 @@ constexpr PunctPairs makePunctPairs() {
 constexpr PunctPairs kPunctPairs = makePunctPairs();
 static_assert(kPunctPairs.has('-', '>') && kPunctPairs.has('%', ':') && !kPunctPairs.has('.', '*'));
 
+// Three bytes packed as threeBytesAt packs them hold no backslash and no "?":
+// each is a character of its own. A hit may be false above a true one, never
+// missed: the rules then read them, as they would anyway.
+bool plainBytes(std::uint32_t three) {
+  auto zeroBytes = [](std::uint32_t x) { return (x - 0x010101u) & ~x & 0x808080u; };
+  return (zeroBytes(three ^ 0x5C5C5Cu) | zeroBytes(three ^ 0x3F3F3Fu)) == 0;
+}
+
+constexpr std::uint32_t byteSwapped(std::uint32_t w) {
+  return (w >> 24) | ((w >> 8) & 0xFF00u) | ((w << 8) & 0xFF0000u) | (w << 24);
+}
+
 // No punctuator goes on with this byte after its first character, and it
 // begins no splice or trigraph.
 bool goesOnNoPunctuator(char b) {
@@ -383,7 +395,8 @@ inline void ReadingLexer::notePlain(Token& t) {
   // open something.
   before_ = s_;
   changed_ = true;
-  const bool firstInCode = s_.line == LexState::Line::kCode && !s_.skipping && !s_.afterExport && s_.hasInclude == 0;
+  const bool firstInCode =
+      s_.line == LexState::Line::kCode && !spliced_ && !s_.skipping && !s_.afterExport && s_.hasInclude == 0;
   const char first = src_[t.begin];
   const bool mayOpen = t.kind == Kind::kIdentifier ? mayBeHasInclude(t.begin, t.end) || mayBeModuleWord(t.begin, t.end)
                                                    : first == '#' || first == '%';
@@ -768,23 +781,24 @@ void ReadingLexer::readPunctuator(Token& t, Char c) {
   readLongestPunctuator(t, c);
 }
 
+inline std::uint32_t ReadingLexer::threeBytesAt(std::size_t p) const {
+  // Four bytes read, for one load; the fourth is dropped.
+  std::uint32_t w;
+  std::memcpy(&w, src_.data() + p, 4);
+  if constexpr (std::endian::native == std::endian::big) w = byteSwapped(w);
+  return w & 0xFFFFFFu;
+}
+
 std::uint32_t ReadingLexer::charsAhead(Char c, std::array<std::size_t, 4>& ends) {
   ends[0] = c.next;
   const std::uint32_t first = packChar(c.c, 0);
   // Most punctuators stand among plain bytes: the three after the first are
   // then characters of their own, and are taken as they stand.
-  if constexpr (std::endian::native == std::endian::little) {
-    if (c.next + 4 <= src_.size()) {
-      std::uint32_t w;
-      std::memcpy(&w, src_.data() + c.next, 4);
-      w &= 0xFFFFFFu;
-      auto zeroBytes = [](std::uint32_t x) { return (x - 0x010101u) & ~x & 0x808080u; };
-      // A hit may be false above a true one, never missed: the rules then
-      // read them, as they would anyway.
-      if ((zeroBytes(w ^ 0x5C5C5Cu) | zeroBytes(w ^ 0x3F3F3Fu)) == 0) {
-        ends = {c.next, c.next + 1, c.next + 2, c.next + 3};
-        return first | (w << 8);
-      }
+  if (c.next + 4 <= src_.size()) {
+    const std::uint32_t w = threeBytesAt(c.next);
+    if (plainBytes(w)) {
+      ends = {c.next, c.next + 1, c.next + 2, c.next + 3};
+      return first | (w << 8);
     }
   }
   std::uint32_t ahead = first;
@@ -800,13 +814,16 @@ std::uint32_t ReadingLexer::charsAhead(Char c, std::array<std::size_t, 4>& ends)
 // Inline: most of its tokens come from readPlain, and go no further.
 inline void ReadingLexer::readLongestPunctuator(Token& t, Char c) {
   // Most punctuators are one or two characters before a byte that can go on
-  // none (nor begin a splice or trigraph): no rule then looks further.
-  if (c.next + 1 < src_.size() && goesOnNoPunctuator(src_[c.next + 1])) {
+  // none: no rule then looks further. Where a backslash or "?" stands among
+  // the three bytes after the first, the rules read those characters as a
+  // compiler would, a splice or trigraph among them, and the token notes
+  // what they find.
+  if (c.next + 4 <= src_.size() && plainBytes(threeBytesAt(c.next)) && goesOnNoPunctuator(src_[c.next + 1])) {
     const auto second = static_cast<unsigned char>(src_[c.next]);
     std::size_t length = 1;
     if (!goesOnNoPunctuator(src_[c.next])) {
-      // A backslash may splice the line on; ".*" is C++'s alone.
-      if (second == '\\' || c.c == '.') return readLongestPunctuatorByRules(t, c);
+      // ".*" is C++'s alone.
+      if (c.c == '.') return readLongestPunctuatorByRules(t, c);
       length = kPunctPairs.has(c.c, second) ? 2 : 1;
     }
     pos_ = c.next + length - 1;

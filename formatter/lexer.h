@@ -211,6 +211,9 @@ class ReadingLexer {
   /// The characters from c on, up to four, packed a byte each from the
   /// lowest on (the end as 0xFF bytes), and where each of them ends.
   std::uint32_t charsAhead(Char c, std::array<std::size_t, 4>& ends);
+  /// The three bytes from p on (p + 4 within the window), packed a byte
+  /// each from the lowest on.
+  std::uint32_t threeBytesAt(std::size_t p) const;
   void readHeaderName(Token& t, Char c);
   /// The first place from p on where stop, a backslash or a "?" stands
   /// (the window's end if none).

@@ -89,6 +89,9 @@ TEST(Lexer, ReadingsThatPart) {
       // gcc reads "= =": the blank after the continuation keeps them apart.
       {"blank splice, then blanks", "a =\\ \n =b;", "a =\\ ~ :st = b ;"},
       {"trigraph", "a ?\?= b;", "a ?:st ?:st =:st b ;"},
+      // The rule of "=" looks at the three characters after it: in the
+      // readings with trigraphs the last of them is one.
+      {"trigraph ahead of a punctuator", "a =bc?\?< 1;", "a =:st bc:st ?:st ?:st <:st 1 ;"},
       {"suffix", "\"c\"_s;", "\"c\"_s:st ;"},
   };
   for (const Row& row : rows) {
@@ -126,6 +129,29 @@ TEST(Lexer, TokensReadWithoutTheRulesEndWhereTheRulesSay) {
     const std::string body(n, 'a');
     const std::string source = "/*" + body + "*/x /*" + body + "**/y";
     EXPECT_EQ(show(source, lexAll(source)), "/*" + body + "*/:c x /*" + body + "**/:c y");
+  }
+}
+
+TEST(Lexer, ASplicedPunctuatorSaysSoWhereverItStands) {
+  struct FactsRow {
+    const char* name;
+    std::string source;
+    std::size_t index;  // of the "->"
+    bool firstOnLine;
+  };
+  const FactsRow rows[] = {
+      {"in a line", "a -\\\n> b;", 1, false},
+      {"first on its line", "a;\n-\\\n> b;", 3, true},
+      {"blanks before", "a;\n  -\\\n> b;", 3, true},
+  };
+  for (const FactsRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::vector<Token> tokens = lexAll(row.source);
+    ASSERT_GT(tokens.size(), row.index);
+    const Token& t = tokens[row.index];
+    EXPECT_EQ(show(row.source, {t}), "-\\~>");
+    EXPECT_TRUE(t.has(kHoldsSplice));
+    EXPECT_EQ(t.has(kFirstOnLine), row.firstOnLine);
   }
 }
 
