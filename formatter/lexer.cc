@@ -445,10 +445,15 @@ bool ReadingLexer::changesNothing(const Token& t) const {
 
 bool ReadingLexer::quiet() const {
   // One test of all, not one branch each: the line start, above all, comes
-  // and goes with the tokens.
-  const bool code = s_.line == LexState::Line::kCode;
-  const bool plain = !s_.lineStart & !spliced_ & !s_.skipping & !s_.afterExport;
-  return code & plain & (s_.hasInclude == 0);
+  // and goes with the tokens. In code, with no line start, __has_include,
+  // skipped group or "export", the state's first five bytes are 0.
+  static_assert(offsetof(LexState, line) == 0 && offsetof(LexState, lineStart) == 1 &&
+                offsetof(LexState, hasInclude) == 2 && offsetof(LexState, skipping) == 3 &&
+                offsetof(LexState, afterExport) == 4 && sizeof(LexState) >= 8 && LexState::Line::kCode == LexState::Line{});
+  std::uint64_t head = 0;
+  std::memcpy(&head, &s_, 8);
+  const std::uint64_t firstFive = std::endian::native == std::endian::little ? head & 0xFFFFFFFFFFu : head >> 24;
+  return firstFive == 0 && !spliced_;
 }
 
 bool ReadingLexer::mayBeHasInclude(std::size_t begin, std::size_t end) const {

@@ -123,13 +123,15 @@ struct LexState {
     kPragma,     // after "#pragma": "message" may come
     kDefine,     // after "#define": the macro's name comes next
   };
+  // The first five, all 0 where a token changes nothing (ReadingLexer::quiet),
+  // are tested at once.
   Line line = Line::kCode;
   bool lineStart = true;          // no token yet on this logical line
   std::uint8_t hasInclude = 0;    // 1 after __has_include, 2 after its "("
-  std::uint32_t skipDepth = 0;    // conditionals opened inside a group that "#if 0" turns off
-  bool skipping = false;          // inside such a group
-  bool skipEnds = false;          // the directive just opened ends the skipped group
+  bool skipping = false;          // inside a group that "#if 0" turns off
   bool afterExport = false;       // C++: "export" first on the line, "import" or "module" may follow
+  bool skipEnds = false;          // the directive just opened ends the skipped group
+  std::uint32_t skipDepth = 0;    // conditionals opened inside a skipped group
   bool operator==(const LexState&) const = default;
 };
 
