@@ -155,6 +155,8 @@ class ReadingLexer {
   /// next() into t.
   void read(Token& t);
   bool needsMore() const { return short_; }
+  /// The window held the last token, and no rule parted on it: one test.
+  bool tookAlone() const { return (static_cast<unsigned>(short_) | parted) == 0; }
 
   const LexState& state() const { return s_; }
   /// The state in which the last token was read.
@@ -401,7 +403,7 @@ inline void Lexer::fill() {
     const std::size_t from = canonical_.position();
     canonical_.parted = 0;
     canonical_.read(read_);
-    if (!canonical_.needsMore() && canonical_.parted == 0) {
+    if (canonical_.tookAlone()) {
       handOn(read_);
       return;
     }
