@@ -186,10 +186,6 @@ bool plainBytes(std::uint32_t three) {
   return (zeroBytes(three ^ 0x5C5C5Cu) | zeroBytes(three ^ 0x3F3F3Fu)) == 0;
 }
 
-constexpr std::uint32_t byteSwapped(std::uint32_t w) {
-  return (w >> 24) | ((w >> 8) & 0xFF00u) | ((w << 8) & 0xFF0000u) | (w << 24);
-}
-
 // No punctuator goes on with this byte after its first character, and it
 // begins no splice or trigraph.
 bool goesOnNoPunctuator(char b) {
@@ -787,11 +783,14 @@ void ReadingLexer::readPunctuator(Token& t, Char c) {
 }
 
 inline std::uint32_t ReadingLexer::threeBytesAt(std::size_t p) const {
-  // Four bytes read, for one load; the fourth is dropped.
-  std::uint32_t w;
-  std::memcpy(&w, src_.data() + p, 4);
-  if constexpr (std::endian::native == std::endian::big) w = byteSwapped(w);
-  return w & 0xFFFFFFu;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(src_.data()) + p;
+  if constexpr (std::endian::native == std::endian::little) {
+    // Four bytes read, for one load; the fourth is dropped.
+    std::uint32_t w;
+    std::memcpy(&w, bytes, 4);
+    return w & 0xFFFFFFu;
+  }
+  return std::uint32_t{bytes[0]} | std::uint32_t{bytes[1]} << 8 | std::uint32_t{bytes[2]} << 16;
 }
 
 std::uint32_t ReadingLexer::charsAhead(Char c, std::array<std::size_t, 4>& ends) {
