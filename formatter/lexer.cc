@@ -405,7 +405,9 @@ inline void ReadingLexer::notePlain(Token& t) {
 }
 
 void ReadingLexer::read(Token& t) {
-  t = Token{};
+  // Every way of reading a token sets its kind and offsets.
+  t.facts = 0;
+  t.directive = DirectiveName::kNone;
   // The state is kept aside only for a token that may change it: most
   // change nothing, and copying it after the byte stores to it would wait
   // for them.
