@@ -447,7 +447,8 @@ bool ReadingLexer::quiet() const {
   // skipped group or "export", the state's first five bytes are 0.
   static_assert(offsetof(LexState, line) == 0 && offsetof(LexState, lineStart) == 1 &&
                 offsetof(LexState, hasInclude) == 2 && offsetof(LexState, skipping) == 3 &&
-                offsetof(LexState, afterExport) == 4 && sizeof(LexState) >= 8 && LexState::Line::kCode == LexState::Line{});
+                offsetof(LexState, afterExport) == 4 && sizeof(LexState) >= 8);
+  static_assert(LexState::Line::kCode == LexState::Line{});
   std::uint64_t head = 0;
   std::memcpy(&head, &s_, 8);
   const std::uint64_t firstFive = std::endian::native == std::endian::little ? head & 0xFFFFFFFFFFu : head >> 24;
