@@ -164,6 +164,13 @@ TEST(Lexer, EveryScanPathReadsTheSameTokens) {
     source += std::string(n, static_cast<char>('a' + n % 26));
     source += after[n % after.size()];
   }
+  // Runs of blanks of every length up to beyond two blocks, of each byte
+  // that is one, before a token and before a line end.
+  const std::string_view blanks = " \t\r\v\f";
+  for (std::size_t n = 1; n <= 40; ++n) {
+    for (std::size_t k = 0; k < n; ++k) source += blanks[(n + k) % blanks.size()];
+    source += n % 3 == 0 ? "\n" : "x";
+  }
   source += "a$b_9\xC0\xFF\x80z \\u00e9x y\\\nz ab\"s\" 12ab Q";
   const ScanPath paths[] = {ScanPath::kPortable, ScanPath::kSse2, ScanPath::kAvx2};
   for (std::size_t chunk : {std::size_t{1} << 16, std::size_t{1}, std::size_t{5}, std::size_t{17}}) {
