@@ -107,6 +107,13 @@ constexpr bool wordsAreNameBytes() {
   return true;
 }
 static_assert(wordsAreNameBytes());
+// ... and their blanks the white space before a token on its line.
+constexpr bool blanksAreWhiteBytes() {
+  for (std::size_t c = 0; c < 256; ++c)
+    if (((charClasses[c] & kLineSpace) != 0) != ((kByteClasses[c] & kWhiteByte) != 0)) return false;
+  return true;
+}
+static_assert(blanksAreWhiteBytes());
 
 // Up to four characters, a byte each from the lowest on: a punctuator's
 // text, or the characters ahead (the end, -1, as 0xFF, which no punctuator
@@ -149,6 +156,41 @@ constexpr PunctsByFirst makePunctsByFirst() {
 }
 constexpr PunctsByFirst kPunctsByFirst = makePunctsByFirst();
 static_assert(kPunctsByFirst.from[128] == std::size(kPuncts));
+
+// The punctuators of two characters that every reading reads, a bit for
+// each pair of characters below 0x80.
+struct PunctPairs {
+  std::array<std::uint64_t, 2 * 128> bits{};
+  constexpr bool has(int first, int second) const {
+    const auto at = static_cast<std::size_t>(first * 128 + second);
+    return first < 128 && second < 128 && ((bits[at / 64] >> (at % 64)) & 1) != 0;
+  }
+};
+constexpr PunctPairs makePunctPairs() {
+  PunctPairs pairs;
+  for (const Punct& p : kPuncts) {
+    if (p.text.size() != 2 || p.cxxOnly) continue;
+    const std::size_t at = static_cast<unsigned char>(p.text[0]) * 128u + static_cast<unsigned char>(p.text[1]);
+    pairs.bits[at / 64] |= std::uint64_t{1} << (at % 64);
+  }
+  return pairs;
+}
+constexpr PunctPairs kPunctPairs = makePunctPairs();
+static_assert(kPunctPairs.has('-', '>') && kPunctPairs.has('%', ':') && !kPunctPairs.has('.', '*'));
+
+// Three bytes packed as threeBytesAt packs them hold no backslash and no "?":
+// each is a character of its own. A hit may be false above a true one, never
+// missed: the rules then read them, as they would anyway.
+bool plainBytes(std::uint32_t three) {
+  auto zeroBytes = [](std::uint32_t x) { return (x - 0x010101u) & ~x & 0x808080u; };
+  return (zeroBytes(three ^ 0x5C5C5Cu) | zeroBytes(three ^ 0x3F3F3Fu)) == 0;
+}
+
+// No punctuator goes on with this byte after its first character, and it
+// begins no splice or trigraph.
+bool goesOnNoPunctuator(char b) {
+  return (kByteClasses[static_cast<unsigned char>(b)] & (kPunctByte | kNameEndByte)) == 0;
+}
 
 // The first place from p on (before n) where one of the bytes a, b, c
 // stands, n if none: eight bytes at a time, for the long runs of comments
@@ -277,6 +319,18 @@ inline std::size_t ReadingLexer::nameRun(std::size_t p) const {
   return q - p;
 }
 
+inline std::size_t ReadingLexer::blankRun(std::size_t p) const {
+#if KIVRA_RUNS_SSE2
+  if (path_ != ScanPath::kPortable) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(src_.data());
+    return runs::blankSse2(bytes + p, bytes + src_.size());
+  }
+#endif
+  std::size_t q = p;
+  while (q < src_.size() && isWhiteByte(src_[q])) ++q;
+  return q - p;
+}
+
 // Inline: read() is its one caller, and most tokens go no further.
 inline bool ReadingLexer::readPlain(Token& t) {
   // Most tokens are a name, a bracket, a ";" or a ",", or a line end; where
@@ -287,29 +341,28 @@ inline bool ReadingLexer::readPlain(Token& t) {
   std::size_t p = pos_;
   if (p < n && isWhiteByte(src_[p])) {
     t.facts |= kSpaceBefore;
-    do ++p;
-    while (p < n && isWhiteByte(src_[p]));
+    ++p;
+    // A longer run (an indentation above all) a block at a time.
+    if (p < n && isWhiteByte(src_[p])) p += blankRun(p);
     pos_ = p;
   }
   if (p >= n) return false;
   const char b = src_[p];
   const std::uint8_t first = kByteClasses[static_cast<unsigned char>(b)];
   std::size_t end = p + 1;
-  bool quietToken = false;  // it changes nothing (changesNothing)
   if ((first & kNondigitByte) != 0) {
     end += nameRun(end);
     if (end >= n || hasByteClass(static_cast<unsigned char>(src_[end]), kNameEndByte)) return false;
     t.kind = Kind::kIdentifier;
-    quietToken = quiet() && !mayBeHasInclude(p, end);
   } else if ((first & kLoneByte) != 0 && b != '?') {
     t.kind = Kind::kPunctuator;
-    quietToken = quiet();
   } else if ((first & kPlainPunctByte) != 0 && (b != '<' || !fileNameMayCome())) {
     // The first of a longer punctuator perhaps: its rule looks at what
     // follows.
+    t.kind = Kind::kPunctuator;
     t.begin = p;
-    readPunctuator(t, Char{static_cast<unsigned char>(b), end});
-    if (!quiet()) keepStateAndNote(t);
+    readLongestPunctuator(t, Char{static_cast<unsigned char>(b), end});
+    if (!quiet()) notePlain(t);
     return true;
   } else if (b == '\n') {
     t.kind = Kind::kLineEnd;
@@ -326,23 +379,47 @@ inline bool ReadingLexer::readPlain(Token& t) {
   t.begin = p;
   t.end = end;
   pos_ = end;
-  if (!quietToken) keepStateAndNote(t);
+  // A name that may be __has_include changes the state even in code.
+  if (!quiet() || (t.kind == Kind::kIdentifier && mayBeHasInclude(p, end))) notePlain(t);
   return true;
 }
 
+inline void ReadingLexer::notePlain(Token& t) {
+  // Most tokens of readPlain that change the state are the first on a line
+  // of code, where they open nothing: all noteToken would do is say so. A
+  // name that may be __has_include or a module word, a "#" or "%:", may
+  // open something.
+  before_ = s_;
+  changed_ = true;
+  const bool firstInCode =
+      s_.line == LexState::Line::kCode && !spliced_ && !s_.skipping && !s_.afterExport && s_.hasInclude == 0;
+  const char first = src_[t.begin];
+  const bool mayOpen = t.kind == Kind::kIdentifier ? mayBeHasInclude(t.begin, t.end) || mayBeModuleWord(t.begin, t.end)
+                                                   : first == '#' || first == '%';
+  if (firstInCode && !mayOpen) {
+    t.facts |= kFirstOnLine;
+    s_.lineStart = false;
+    return;
+  }
+  noteToken(t);
+}
+
 void ReadingLexer::read(Token& t) {
-  t = Token{};
+  // Every way of reading a token sets its kind and offsets.
+  t.facts = 0;
+  t.directive = DirectiveName::kNone;
   // The state is kept aside only for a token that may change it: most
   // change nothing, and copying it after the byte stores to it would wait
   // for them.
   changed_ = false;
+  spliced_ = false;
+  // Once the input is over, readPlain finds nothing to read.
+  if (readPlain(t)) return;
   if (ended_) {
     t.kind = Kind::kEnd;
     t.begin = t.end = src_.size();
     return;
   }
-  spliced_ = false;
-  if (readPlain(t)) return;
   if (skipWhiteSpace(t)) {
     keepStateAndNote(t);
     return;
@@ -366,10 +443,16 @@ bool ReadingLexer::changesNothing(const Token& t) const {
 
 bool ReadingLexer::quiet() const {
   // One test of all, not one branch each: the line start, above all, comes
-  // and goes with the tokens.
-  const bool code = s_.line == LexState::Line::kCode;
-  const bool plain = !s_.lineStart & !spliced_ & !s_.skipping & !s_.afterExport;
-  return code & plain & (s_.hasInclude == 0);
+  // and goes with the tokens. In code, with no line start, __has_include,
+  // skipped group or "export", the state's first five bytes are 0.
+  static_assert(offsetof(LexState, line) == 0 && offsetof(LexState, lineStart) == 1 &&
+                offsetof(LexState, hasInclude) == 2 && offsetof(LexState, skipping) == 3 &&
+                offsetof(LexState, afterExport) == 4 && sizeof(LexState) >= 8);
+  static_assert(LexState::Line::kCode == LexState::Line{});
+  std::uint64_t head = 0;
+  std::memcpy(&head, &s_, 8);
+  const std::uint64_t firstFive = std::endian::native == std::endian::little ? head & 0xFFFFFFFFFFu : head >> 24;
+  return firstFive == 0 && !spliced_;
 }
 
 bool ReadingLexer::mayBeHasInclude(std::size_t begin, std::size_t end) const {
@@ -709,23 +792,27 @@ void ReadingLexer::readPunctuator(Token& t, Char c) {
   readLongestPunctuator(t, c);
 }
 
+inline std::uint32_t ReadingLexer::threeBytesAt(std::size_t p) const {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(src_.data()) + p;
+  if constexpr (std::endian::native == std::endian::little) {
+    // Four bytes read, for one load; the fourth is dropped.
+    std::uint32_t w;
+    std::memcpy(&w, bytes, 4);
+    return w & 0xFFFFFFu;
+  }
+  return std::uint32_t{bytes[0]} | std::uint32_t{bytes[1]} << 8 | std::uint32_t{bytes[2]} << 16;
+}
+
 std::uint32_t ReadingLexer::charsAhead(Char c, std::array<std::size_t, 4>& ends) {
   ends[0] = c.next;
   const std::uint32_t first = packChar(c.c, 0);
   // Most punctuators stand among plain bytes: the three after the first are
   // then characters of their own, and are taken as they stand.
-  if constexpr (std::endian::native == std::endian::little) {
-    if (c.next + 4 <= src_.size()) {
-      std::uint32_t w;
-      std::memcpy(&w, src_.data() + c.next, 4);
-      w &= 0xFFFFFFu;
-      auto zeroBytes = [](std::uint32_t x) { return (x - 0x010101u) & ~x & 0x808080u; };
-      // A hit may be false above a true one, never missed: the rules then
-      // read them, as they would anyway.
-      if ((zeroBytes(w ^ 0x5C5C5Cu) | zeroBytes(w ^ 0x3F3F3Fu)) == 0) {
-        ends = {c.next, c.next + 1, c.next + 2, c.next + 3};
-        return first | (w << 8);
-      }
+  if (c.next + 4 <= src_.size()) {
+    const std::uint32_t w = threeBytesAt(c.next);
+    if (plainBytes(w)) {
+      ends = {c.next, c.next + 1, c.next + 2, c.next + 3};
+      return first | (w << 8);
     }
   }
   std::uint32_t ahead = first;
@@ -738,7 +825,29 @@ std::uint32_t ReadingLexer::charsAhead(Char c, std::array<std::size_t, 4>& ends)
   return ahead;
 }
 
-void ReadingLexer::readLongestPunctuator(Token& t, Char c) {
+// Inline: most of its tokens come from readPlain, and go no further.
+inline void ReadingLexer::readLongestPunctuator(Token& t, Char c) {
+  // Most punctuators are one or two characters before a byte that can go on
+  // none: no rule then looks further. Where a backslash or "?" stands among
+  // the three bytes after the first, the rules read those characters as a
+  // compiler would, a splice or trigraph among them, and the token notes
+  // what they find.
+  if (c.next + 4 <= src_.size() && plainBytes(threeBytesAt(c.next)) && goesOnNoPunctuator(src_[c.next + 1])) {
+    const auto second = static_cast<unsigned char>(src_[c.next]);
+    std::size_t length = 1;
+    if (!goesOnNoPunctuator(src_[c.next])) {
+      // ".*" is C++'s alone.
+      if (c.c == '.') return readLongestPunctuatorByRules(t, c);
+      length = kPunctPairs.has(c.c, second) ? 2 : 1;
+    }
+    pos_ = c.next + length - 1;
+    t.end = pos_;
+    return;
+  }
+  readLongestPunctuatorByRules(t, c);
+}
+
+void ReadingLexer::readLongestPunctuatorByRules(Token& t, Char c) {
   // Up to four characters ahead, for the longest match.
   std::array<std::size_t, 4> ends{};
   const std::uint32_t ahead = charsAhead(c, ends);
@@ -985,9 +1094,12 @@ bool ReadingLexer::mayBeModuleWord(const Token& t) const {
   if (t.size() < 6) return false;
   // Without a splice, a name is one of them only with one of their sizes
   // and first letters ("return" above all is none).
-  if (spliced_) return true;
-  const char first = src_[t.begin];
-  const bool size = t.size() == 6 || t.size() == 8;
+  return spliced_ || mayBeModuleWord(t.begin, t.end);
+}
+
+bool ReadingLexer::mayBeModuleWord(std::size_t begin, std::size_t end) const {
+  const char first = src_[begin];
+  const bool size = end - begin == 6 || end - begin == 8;
   return size && (first == 'm' || first == 'i' || first == 'e' || first == '_');
 }
 
@@ -1123,7 +1235,15 @@ void Lexer::grow() {
   if (held_ != nullptr) *held_ = static_cast<std::size_t>(limit_ - window_);
 }
 
-void Lexer::fill() {
+void Lexer::fillAfterQuick(std::size_t from) {
+  quick_ = false;
+  pos_ = base_ + from;
+  if (readAfterLexer(from, false, false)) return;
+  grow();
+  while (!readOne()) grow();
+}
+
+void Lexer::fillByRules() {
   if (!started_) grow();
   while (!readOne()) grow();
 }
@@ -1142,8 +1262,13 @@ bool Lexer::readOne() {
   const bool met = !replaying && metAhead_;
   lexer.watch = all_ && !replaying && !met ? kWatchAll : 0;
   lexer.parted = 0;
-  Token& t = token_;
-  lexer.read(t);
+  lexer.read(read_);
+  return readAfterLexer(from, replaying, met);
+}
+
+bool Lexer::readAfterLexer(std::size_t from, bool replaying, bool met) {
+  // What readOne does once the canonical reading has read the token at from.
+  ReadingLexer& lexer = canonical_;
   if (lexer.needsMore()) {
     // Read again from the same place once the window has grown.
     state_ = lexer.stateBefore();
@@ -1153,18 +1278,14 @@ bool Lexer::readOne() {
   if (met) metAhead_ = false;
   if (lexer.parted != 0) {
     state_ = lexer.stateBefore();
-    if (!readAlike(t, lexer, from)) {
+    if (!readAlike(read_, lexer, from)) {
       canonicalReady_ = false;
       return readParted(from);
     }
   }
   pos_ = base_ + lexer.position();
-  t.begin += base_;
-  // The reader has just stored each offset on its own: read as one (the
-  // compiler would join the two sums), they would wait for the stores to
-  // finish instead of being forwarded from them, on every token.
-  std::atomic_signal_fence(std::memory_order_seq_cst);
-  t.end += base_;
+  handOn(read_);
+  Token& t = token_;
   if (replaying && stretch_) {
     t.facts |= kStretch;
     if (firstOfStretch_) t.begin = stretchBegin_;
@@ -1181,28 +1302,10 @@ bool Lexer::readOne() {
       stretch_ = false;
     }
   }
-  storeAtOnce(t);
+  // The next token may take the quick path.
+  quick_ = all_ && !metAhead_ && pos_ >= replayEnd_;
+  if (quick_) lexer.watch = kWatchAll;
   return true;
-}
-
-void Lexer::storeAtOnce(Token& t) {
-  // A caller that copies the token reads its first sixteen bytes as one:
-  // written field by field, as the reader writes them, that read would wait
-  // until every one of those stores is done, on every token. Written anew
-  // as one, it is served from that store at once.
-#if KIVRA_RUNS_SSE2
-  static_assert(offsetof(Token, begin) == 8 && sizeof(Token) == 24);
-  unsigned char head[8] = {};
-  std::memcpy(head + offsetof(Token, kind), &t.kind, sizeof t.kind);
-  std::memcpy(head + offsetof(Token, facts), &t.facts, sizeof t.facts);
-  std::memcpy(head + offsetof(Token, directive), &t.directive, sizeof t.directive);
-  long long headWord = 0;
-  std::memcpy(&headWord, head, sizeof head);
-  const __m128i first = _mm_set_epi64x(static_cast<long long>(t.begin), headWord);
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(&t), first);
-#else
-  (void)t;
-#endif
 }
 
 bool Lexer::readAlike(const Token& t, const ReadingLexer& canonical, std::size_t from) {

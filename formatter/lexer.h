@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "formatter/byte_runs.h"
 #include "formatter/scan_path.h"
 #include "platform/text_stream.h"
 
@@ -122,13 +123,15 @@ struct LexState {
     kPragma,     // after "#pragma": "message" may come
     kDefine,     // after "#define": the macro's name comes next
   };
+  // The first five, all 0 where a token changes nothing (ReadingLexer::quiet),
+  // are tested at once.
   Line line = Line::kCode;
   bool lineStart = true;          // no token yet on this logical line
   std::uint8_t hasInclude = 0;    // 1 after __has_include, 2 after its "("
-  std::uint32_t skipDepth = 0;    // conditionals opened inside a group that "#if 0" turns off
-  bool skipping = false;          // inside such a group
-  bool skipEnds = false;          // the directive just opened ends the skipped group
+  bool skipping = false;          // inside a group that "#if 0" turns off
   bool afterExport = false;       // C++: "export" first on the line, "import" or "module" may follow
+  bool skipEnds = false;          // the directive just opened ends the skipped group
+  std::uint32_t skipDepth = 0;    // conditionals opened inside a skipped group
   bool operator==(const LexState&) const = default;
 };
 
@@ -152,6 +155,8 @@ class ReadingLexer {
   /// next() into t.
   void read(Token& t);
   bool needsMore() const { return short_; }
+  /// The window held the last token, and no rule parted on it: one test.
+  bool tookAlone() const { return (static_cast<unsigned>(short_) | parted) == 0; }
 
   const LexState& state() const { return s_; }
   /// The state in which the last token was read.
@@ -191,6 +196,8 @@ class ReadingLexer {
   bool readPlain(Token& t);
   /// How many bytes from p on go on a name.
   std::size_t nameRun(std::size_t p) const;
+  /// How many bytes from p on are blanks or CRs (white space on a line).
+  std::size_t blankRun(std::size_t p) const;
   /// A "<" or a quote may begin a file name here.
   bool fileNameMayCome() const { return s_.line == LexState::Line::kInclude || s_.hasInclude > 0; }
   bool skipWhiteSpace(Token& t);
@@ -206,9 +213,13 @@ class ReadingLexer {
   void readSuffix(Token& t);
   void readPunctuator(Token& t, Char c);
   void readLongestPunctuator(Token& t, Char c);
+  void readLongestPunctuatorByRules(Token& t, Char c);
   /// The characters from c on, up to four, packed a byte each from the
   /// lowest on (the end as 0xFF bytes), and where each of them ends.
   std::uint32_t charsAhead(Char c, std::array<std::size_t, 4>& ends);
+  /// The three bytes from p on (p + 4 within the window), packed a byte
+  /// each from the lowest on.
+  std::uint32_t threeBytesAt(std::size_t p) const;
   void readHeaderName(Token& t, Char c);
   /// The first place from p on where stop, a backslash or a "?" stands
   /// (the window's end if none).
@@ -235,6 +246,8 @@ class ReadingLexer {
   bool quiet() const;
   bool mayBeHasInclude(std::size_t begin, std::size_t end) const;
   void keepStateAndNote(Token& t);
+  /// keepStateAndNote for a token of readPlain.
+  void notePlain(Token& t);
   void noteToken(Token& t);
   bool noteLineStart(Token& t, bool wasLineStart);
   void noteHasInclude(const Token& t);
@@ -244,6 +257,8 @@ class ReadingLexer {
   void noteModuleWord(Token& t);
   /// False where the name can be no module word (module, import, export).
   bool mayBeModuleWord(const Token& t) const;
+  /// The same of a name without a splice, from begin to end.
+  bool mayBeModuleWord(std::size_t begin, std::size_t end) const;
   bool moduleLineFollows(std::string_view name);
   void endLine(Token& t);
   void watchFor(std::uint8_t choice) { parted |= watch & choice; }
@@ -319,8 +334,16 @@ class Lexer {
   };
 
   void fill();
+  // Not inlined into fill: the quick path then saves no registers that only
+  // they use.
+  /// fill's way on where the quick path read a token that it cannot hand
+  /// on (at from).
+  [[gnu::noinline]] void fillAfterQuick(std::size_t from);
+  [[gnu::noinline]] void fillByRules();
   bool readOne();
-  static void storeAtOnce(Token& t);
+  bool readAfterLexer(std::size_t from, bool replaying, bool met);
+  /// The token read, with its offsets into the input.
+  void handOn(const Token& t);
   bool readParted(std::size_t from);
   /// Takes tokens in every reading until they meet; false when the window
   /// must grow first.
@@ -350,7 +373,8 @@ class Lexer {
   LexState state_;
   std::uint64_t pos_ = 0;   // where the next token's white space begins
   std::uint64_t keep_ = kNoKeep;
-  Token token_;
+  Token read_;   // the canonical reading's last token, its offsets into the window
+  Token token_;  // the one handed on
   // Where readings parted and met again: up to replayEnd_ the canonical
   // reading's tokens are read once more, without watching, and marked as a
   // stretch unless every reading read them alike.
@@ -371,7 +395,50 @@ class Lexer {
   // the window moves or readings part.
   ReadingLexer canonical_;
   bool canonicalReady_ = false;
+  // The canonical reading is ready and watched, nothing is replayed and no
+  // meeting is ahead: the next token needs only to be read.
+  bool quick_ = false;
 };
+
+inline void Lexer::fill() {
+  // Most tokens are read by the canonical reading alone, watched, with no
+  // stretch to replay, and need none of readOne's questions: only where the
+  // window must grow or readings part does the token go on to them.
+  if (quick_) {
+    const std::size_t from = canonical_.position();
+    canonical_.parted = 0;
+    canonical_.read(read_);
+    if (canonical_.tookAlone()) {
+      handOn(read_);
+      return;
+    }
+    fillAfterQuick(from);
+    return;
+  }
+  fillByRules();
+}
+
+inline void Lexer::handOn(const Token& t) {
+  // The token with its offsets into the input, written anew: a caller that
+  // copies it reads its first sixteen bytes as one, and that read, had the
+  // reader's stores of each field been left to stand, would wait until all
+  // of them were done, on every token. Written as one, it is served from
+  // that store at once.
+#if KIVRA_RUNS_SSE2
+  // The fields of the first eight bytes, little-endian as the processor.
+  static_assert(offsetof(Token, begin) == 8 && sizeof(Token) == 24);
+  static_assert(offsetof(Token, kind) == 0 && offsetof(Token, facts) == 2 && offsetof(Token, directive) == 4);
+  const std::uint64_t headWord = static_cast<std::uint64_t>(t.kind) | std::uint64_t{t.facts} << 16 |
+                                 static_cast<std::uint64_t>(t.directive) << 32;
+  const __m128i first = _mm_set_epi64x(static_cast<long long>(t.begin + base_), static_cast<long long>(headWord));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(&token_), first);
+  token_.end = t.end + base_;
+#else
+  token_ = t;
+  token_.begin += base_;
+  token_.end += base_;
+#endif
+}
 
 /// The lexer's tokens of a text held in memory (tests and the fuzz check).
 std::vector<Token> lexAll(std::string_view source, bool allReadings = true, std::size_t chunk = 1 << 16,

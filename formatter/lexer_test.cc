@@ -89,6 +89,9 @@ TEST(Lexer, ReadingsThatPart) {
       // gcc reads "= =": the blank after the continuation keeps them apart.
       {"blank splice, then blanks", "a =\\ \n =b;", "a =\\ ~ :st = b ;"},
       {"trigraph", "a ?\?= b;", "a ?:st ?:st =:st b ;"},
+      // The rule of "=" looks at the three characters after it: in the
+      // readings with trigraphs the last of them is one.
+      {"trigraph ahead of a punctuator", "a =bc?\?< 1;", "a =:st bc:st ?:st ?:st <:st 1 ;"},
       {"suffix", "\"c\"_s;", "\"c\"_s:st ;"},
   };
   for (const Row& row : rows) {
@@ -129,6 +132,29 @@ TEST(Lexer, TokensReadWithoutTheRulesEndWhereTheRulesSay) {
   }
 }
 
+TEST(Lexer, ASplicedPunctuatorSaysSoWhereverItStands) {
+  struct FactsRow {
+    const char* name;
+    std::string source;
+    std::size_t index;  // of the "->"
+    bool firstOnLine;
+  };
+  const FactsRow rows[] = {
+      {"in a line", "a -\\\n> b;", 1, false},
+      {"first on its line", "a;\n-\\\n> b;", 3, true},
+      {"blanks before", "a;\n  -\\\n> b;", 3, true},
+  };
+  for (const FactsRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::vector<Token> tokens = lexAll(row.source);
+    ASSERT_GT(tokens.size(), row.index);
+    const Token& t = tokens[row.index];
+    EXPECT_EQ(show(row.source, {t}), "-\\~>");
+    EXPECT_TRUE(t.has(kHoldsSplice));
+    EXPECT_EQ(t.has(kFirstOnLine), row.firstOnLine);
+  }
+}
+
 TEST(Lexer, EveryScanPathReadsTheSameTokens) {
   // Names of every length up to beyond two blocks, each byte that goes on a
   // name or ends one, and windows that end inside names.
@@ -137,6 +163,13 @@ TEST(Lexer, EveryScanPathReadsTheSameTokens) {
   for (std::size_t n = 1; n <= 40; ++n) {
     source += std::string(n, static_cast<char>('a' + n % 26));
     source += after[n % after.size()];
+  }
+  // Runs of blanks of every length up to beyond two blocks, of each byte
+  // that is one, before a token and before a line end.
+  const std::string_view blanks = " \t\r\v\f";
+  for (std::size_t n = 1; n <= 40; ++n) {
+    for (std::size_t k = 0; k < n; ++k) source += blanks[(n + k) % blanks.size()];
+    source += n % 3 == 0 ? "\n" : "x";
   }
   source += "a$b_9\xC0\xFF\x80z \\u00e9x y\\\nz ab\"s\" 12ab Q";
   const ScanPath paths[] = {ScanPath::kPortable, ScanPath::kSse2, ScanPath::kAvx2};
