@@ -158,6 +158,18 @@ TokenKind LayoutTokens::take() {
     }
     if (t.kind == Kind::kPunctuator) {
       atLineStart = false;
+      // Most operators are one character, which a table tells all about:
+      // taken here, with no call.
+      const std::string_view spelled = text(t);
+      if (spelled.size() == 1 && !t.has(lex::kKeepsLineEnd)) {
+        const OneChar one = kOneChars[static_cast<unsigned char>(spelled[0]) & 127];
+        if (one.kind != TK_NONE) {
+          takePeeked();
+          afterOperator = one.afterOperator;
+          setView(spelled);
+          return finished(one.kind);
+        }
+      }
       return finished(takePunctuator(takePeeked()));
     }
     switch (t.kind) {
