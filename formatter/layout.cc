@@ -125,21 +125,6 @@ inline void LayoutEngine::writeToken(bool dropIndent) {
     writeTokenLeavingFacts(dropIndent);
     return;
   }
-  // Only the first token of a line has indentation to pay.
-  if (pendingIndent || owedUnits_ > 0) payLineStart(dropIndent);
-  if (facts.spaceBefore && wouldJoin(static_cast<unsigned char>(text.front()))) put(' ');
-  // putTokenText, with the indentation paid.
-  out.write(text);
-  afterBlockComment = afterNumber = afterExponent = afterHeaderName = false;
-  afterTrigraphBackslash = afterContinuationText = false;
-  prevByte = text.size() > 1 ? static_cast<unsigned char>(text[text.size() - 2]) : lastByte;
-  lastByte = static_cast<unsigned char>(text.back());
-  outColumn = toInt16(outColumn + static_cast<long long>(text.size()));
-  if (lastByte == '/' || lastByte == '\n') noteTextEnd(text);
-  if (facts.number) noteNumber();
-}
-
-void LayoutEngine::payLineStart(bool dropIndent) {
   // The token's own indent unit goes out in one run with those that the line
   // break owes; those follow its line end, which joins nothing either, so
   // they may go out before the space test.
@@ -148,6 +133,9 @@ void LayoutEngine::payLineStart(bool dropIndent) {
     if (!dropIndent) oweUnit();
   }
   payIndent();
+  if (facts.spaceBefore && wouldJoin(static_cast<unsigned char>(text.front()))) put(' ');
+  putTokenText(text);
+  if (facts.number) noteNumber();
 }
 
 void LayoutEngine::noteNumber() {

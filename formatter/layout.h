@@ -139,8 +139,6 @@ class LayoutEngine {
   /// writeToken for any token: one whose facts ask more of what follows it,
   /// or one that something is owed before.
   void writeTokenLeavingFacts(bool dropIndent);
-  /// writeToken for the first token of a line: the indentation it is owed.
-  void payLineStart(bool dropIndent);
   /// After a token's text that ends in "/" or a line end: whether that is a
   /// "??/" or a continuation's line end.
   void noteTextEnd(std::string_view text);
