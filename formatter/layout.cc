@@ -87,8 +87,13 @@ inline bool LayoutEngine::wouldJoin(int next) const {
 
 inline void LayoutEngine::putTokenText(std::string_view text) {
   putText(text);
-  // "??/" is a backslash where trigraphs are replaced (told at the last
-  // byte first: most texts end in none of it).
+  // Most texts end in neither "/" nor a line end: putText has noted that
+  // they leave no "??/" and no continuation's line end.
+  if (lastByte == '/' || lastByte == '\n') noteTextEnd(text);
+}
+
+void LayoutEngine::noteTextEnd(std::string_view text) {
+  // "??/" is a backslash where trigraphs are replaced.
   afterTrigraphBackslash = lastByte == '/' && text.ends_with("?\?/");
   // A stretch may end in a continuation's line end.
   afterContinuationText = lastByte == '\n' && endsInContinuation(text);

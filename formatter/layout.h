@@ -139,6 +139,9 @@ class LayoutEngine {
   /// writeToken for any token: one whose facts ask more of what follows it,
   /// or one that something is owed before.
   void writeTokenLeavingFacts(bool dropIndent);
+  /// After a token's text that ends in "/" or a line end: whether that is a
+  /// "??/" or a continuation's line end.
+  void noteTextEnd(std::string_view text);
   /// The token just written ends a number: what may not touch it.
   void noteNumber();
   /// Writes a token's text and notes what its last bytes leave behind.

@@ -159,7 +159,7 @@ TokenKind LayoutTokens::take() {
     }
     if (t.kind == Kind::kPunctuator) {
       atLineStart = false;
-      return finished(takePunctuator(takePeeked()));
+      return finished(takePeekedPunctuator(t));
     }
     switch (t.kind) {
       case Kind::kEnd:
@@ -406,6 +406,22 @@ TokenKind LayoutTokens::takeOneChar(const lex::Token& t) {
     return TK_OTHER;
   }
   return takeGroup(t);  // "(" or "["
+}
+
+TokenKind LayoutTokens::takePeekedPunctuator(const lex::Token& t) {
+  // Most operators are one character, which a table tells all about: taken
+  // here, in take, with no call.
+  const std::string_view spelled = text(t);
+  if (spelled.size() == 1 && !t.has(lex::kKeepsLineEnd)) {
+    const OneChar one = kOneChars[static_cast<unsigned char>(spelled[0]) & 127];
+    if (one.kind != TK_NONE) {
+      takePeeked();
+      afterOperator = one.afterOperator;
+      setView(spelled);
+      return one.kind;
+    }
+  }
+  return takePunctuator(takePeeked());
 }
 
 TokenKind LayoutTokens::takePunctuator(const lex::Token& t) {

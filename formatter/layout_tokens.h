@@ -96,6 +96,9 @@ class LayoutTokens {
   TokenKind takeSkippedGroup(const lex::Token& lineEnd);
   TokenKind takeDirectiveText();
   TokenKind takePunctuator(const lex::Token& t);
+  /// takePunctuator for the token just peeked, in line in take: the most
+  /// common operators are taken there with no call.
+  [[gnu::always_inline]] inline TokenKind takePeekedPunctuator(const lex::Token& t);
   /// takePunctuator for one of one character other than "#" (in line:
   /// most tokens that it takes are one).
   [[gnu::always_inline]] inline TokenKind takeOneChar(const lex::Token& t);
