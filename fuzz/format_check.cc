@@ -170,10 +170,15 @@ struct MemorySample final : FormatObserver {
     (*this)();
     state = nullptr;
     const std::size_t used = HeapMeter::peak() - std::min(HeapMeter::peak(), baseline);
-    if (failure.empty() && used > allowed(longestToken))
+    // Where readings part, the window holds two tokens at once: the one
+    // last handed on, whose text stays valid, and the one after the place
+    // where the readings meet, which each reading reads ahead to see that
+    // they do (a long name, "??)", another long name).
+    const std::size_t held = 2 * longestToken;
+    if (failure.empty() && used > allowed(held))
       failure = "memory: " + std::to_string(used) + " heap bytes taken in all, while the longest token held " +
                 std::to_string(longestToken) + " bytes and the longest comment " + std::to_string(longestComment) +
-                " bytes (allowed " + std::to_string(allowed(longestToken)) + ")";
+                " bytes (allowed " + std::to_string(allowed(held)) + ")";
   }
 
   void operator()() {
