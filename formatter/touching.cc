@@ -61,23 +61,29 @@ bool isTriple(int a, int b, int c) {
 
 }  // namespace
 
+namespace {
+
+// After a byte that C reads into a name or number ("$" and 0x80..0xFF taken
+// as some compilers take them are those that begin a word).
+bool joinsAfterWordByte(const WrittenTail& tail, int next) {
+  // A backslash may begin a universal character name, part of the name; a
+  // quote makes the name a literal's prefix (L'a', u8"s"), or the number's
+  // digit separator.
+  if (hasClass(next, kWordStart) || next == '\\' || next == '\'' || next == '"') return true;
+  // A number takes in a "." that touches it (12_m .v is no 12_m.v), and an
+  // exponent its sign (1e -5 is not 1e-5).
+  if (next == '.') return tail.number;
+  return tail.exponent && (next == '+' || next == '-');
+}
+
+}  // namespace
+
 bool joinsByRule(const WrittenTail& tail, int next) {
   const int last = tail.last;
   // gcc's C++ reads a name that touches a <...> file name into it, as a
   // literal's suffix ("#include <a.h>x" asks for "a.h>").
   if (tail.headerName) return hasClass(next, kWordStart) || next == '\\';
-  // The bytes a C compiler reads into one name or number ("$" and 0x80..0xFF
-  // taken as some compilers take them) are those that begin a word.
-  if (hasClass(last, kWordStart)) {
-    // A backslash may begin a universal character name, part of the name;
-    // a quote makes the name a literal's prefix (L'a', u8"s"), or the
-    // number's digit separator.
-    if (hasClass(next, kWordStart) || next == '\\' || next == '\'' || next == '"') return true;
-    // A number takes in a "." that touches it (12_m .v is no 12_m.v), and
-    // an exponent its sign (1e -5 is not 1e-5).
-    if (next == '.') return tail.number;
-    return tail.exponent && (next == '+' || next == '-');
-  }
+  if (hasClass(last, kWordStart)) return joinsAfterWordByte(tail, next);
   // C++ reads a name that touches a literal into it, as its suffix.
   if ((last == '\'' || last == '"') && (hasClass(next, kWordStart) || next == '\\')) return true;
   // ". 5" is no number .5, and "1. a" no number 1.a.
