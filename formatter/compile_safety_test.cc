@@ -59,6 +59,7 @@ TEST(CompileSafety, HeaderNames) {
        "x=o.__has_include(<\n> b);\nf(o.__has_include(<\n>));\n"},
       {"a \"<\" with no \">\", then a backslash and a tab at the last line end: no line end before the backslash",
        "#include_next<t \\\t\n", "#include_next<t \\\t\n"},
+      {"... and before an empty line", "#include_next<t \\\t\n\n", "#include_next<t \\\t\n\n"},
       {"... a stray backslash that ends the input: no line end after it, the comment stays before",
        "/**/''__has_include<''\\", "/**/''__has_include<''\\"},
       {"an #include that a continuation splits", "#includ\\\ne <a//b.h>\nint  z;\n", "#includ\\\ne<a//b.h>\nint z;\n"},

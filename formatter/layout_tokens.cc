@@ -462,6 +462,9 @@ lex::Token LayoutTokens::takeToLineEnd(lex::Token last) {
       // end of input is a stretch of its own: it goes with the line, or a
       // line end would come between the line and its backslash.
       if (peek().kind == Kind::kEnd && peek().has(lex::kStretch)) return takePeeked();
+      // So is a line end that such a stretch ends in, where another line
+      // follows ("\" and a tab, a line end, then an empty line).
+      if (peek().has(lex::kStretch) && peek().has(lex::kSpliceBefore)) return takePeeked();
       return last;
     }
     last = takeLexed();
