@@ -159,6 +159,10 @@ TokenKind LayoutTokens::take() {
     }
     if (t.kind == Kind::kPunctuator) {
       atLineStart = false;
+      if (keepLineAfterImport_) {
+        keepLineAfterImport_ = false;
+        return finished(takeRestOfLine(takePeeked(), TK_OTHER));
+      }
       return finished(takePeekedPunctuator(t));
     }
     switch (t.kind) {
@@ -358,11 +362,25 @@ TokenKind LayoutTokens::takeLayoutWord(std::string_view word, bool lineStart) {
   if (!lineStart &&
       (word == "import" || word == "module" || word == "export" || word == "__import"))
     facts_.noLineStart = opensModuleLine(word == "__import" ? "import" : word);
+  if (lineStart && !facts_.directiveStart && (word == "import" || word == "__import")) return takeImportWord(word);
   if (std::string_view keyword = keywordText(word); !keyword.empty()) {
     setView(keyword);
     return TK_KEYWORD;
   }
   setView(word);
+  return TK_WORD;
+}
+
+TokenKind LayoutTokens::takeImportWord(std::string_view word) {
+  // First on a line, C++ reads a file name after "import" from a "<" to its
+  // ">" on the line. Where none stands there ("import <:" and a line end)
+  // no directive opens, but a ">" brought onto the line would make one: the
+  // rest of the line stays as it stands. The word is kept, since the window
+  // may move on at the look ahead.
+  state_.tokenStore.assign(word);
+  setStored();
+  const lex::Token& n = peek();
+  keepLineAfterImport_ = n.kind == Kind::kPunctuator && text(n)[0] == '<';
   return TK_WORD;
 }
 

@@ -108,6 +108,7 @@ class LayoutTokens {
   /// After "import", "module" or "export": whether it would open a C++
   /// module directive if it stood first on a line.
   bool opensModuleLine(std::string_view word);
+  TokenKind takeImportWord(std::string_view word);
   void addBlockComment(const lex::Token& t);
   void setView(std::string_view text) {
     state_.tokenText = text;
@@ -136,6 +137,7 @@ class LayoutTokens {
   bool continuationLineEnd_ = false;  // a continuation's "\" was returned: its line end comes next
   lex::Token rest_;                   // the rest of a number that began with ".", to be taken next
   bool haveRest_ = false;
+  bool keepLineAfterImport_ = false;  // the "<" after "import" first on a line keeps its line end
   std::string_view restChars_;        // the characters of an operator still to come, one a token
 };
 
