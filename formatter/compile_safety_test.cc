@@ -420,6 +420,8 @@ TEST(CompileSafety, TextCutOffByTheEndOfInput) {
       {"C: a raw string after a literal", "''R\"(\n ", "''R\"(\n "},
       {"a header name without its close", "#include_next </*\n/*/", "#include_next</*\n/*/"},
       {"on a directive line, after a // comment that waits", "{//\n#(//", "\n{\n\t#(//\n" + sp(44) + "// "},
+      {"... a block comment in a group there is closed: the waiting comment holds a */", "{//*/>\n%:(/*",
+       "\n{\n\t%:(/**/" + sp(29) + "//*/> "},
   });
 }
 

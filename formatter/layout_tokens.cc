@@ -827,7 +827,14 @@ class LayoutTokens::Group {
     if (!comment && !literal) return false;
     out_.source(k.begin, k.end);
     if (k.kind == Kind::kLineComment || k.has(lex::kCutByLineEnd)) keepLineEnd_ = true;
-    if (k.has(lex::kCutByEnd)) t_.facts_.openAtEnd = true;
+    // A block comment that the end of input cuts off is closed, as outside
+    // brackets: a comment written after it could close it otherwise, and
+    // what follows that would be code ("//*/>").
+    if (k.kind == Kind::kBlockComment && k.has(lex::kCutByEnd)) {
+      out_.bytes("*/");
+    } else if (k.has(lex::kCutByEnd)) {
+      t_.facts_.openAtEnd = true;
+    }
     if (literal) lineRun_ = std::string::npos;
     if (k.kind == Kind::kHeaderName && spelled[0] == '<') t_.afterOperator = false;
     return true;
