@@ -117,7 +117,7 @@ TEST(LayoutTokens, KeepsWhatCompilersSee) {
       {"colons in a group stay as they are", "(a::b)", {group("(a::b)")}},
       {"block comment in a group is copied whole", "g(/* it's */ a  +  b);",
        {word("g"), group("(/* it's */ a + b)"), {TK_END, ";"}}},
-      {"unterminated block comment in a group", "(a /* x", {group("(a /* x")}},
+      {"unterminated block comment in a group: closed, as outside groups", "(a /* x", {group("(a /* x*/")}},
       {"line comment in a group keeps its line end", "f(a, // first\n   b);",
        {word("f"), group("(a, // first\nb)"), {TK_END, ";"}}},
       {"a continued line comment runs on", "(a // one \\\n two\n b)", {group("(a // one \\\n two\nb)")}},
