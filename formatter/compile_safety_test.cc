@@ -422,6 +422,8 @@ TEST(CompileSafety, TextCutOffByTheEndOfInput) {
       {"on a directive line, after a // comment that waits", "{//\n#(//", "\n{\n\t#(//\n" + sp(44) + "// "},
       {"... a block comment in a group there is closed: the waiting comment holds a */", "{//*/>\n%:(/*",
        "\n{\n\t%:(/**/" + sp(29) + "//*/> "},
+      {"... but not one whose /* a continuation splits: some reading may read no comment there", "f(a /\\\n* x",
+       "f(a /\\\n* x"},
   });
 }
 

@@ -829,8 +829,9 @@ class LayoutTokens::Group {
     if (k.kind == Kind::kLineComment || k.has(lex::kCutByLineEnd)) keepLineEnd_ = true;
     // A block comment that the end of input cuts off is closed, as outside
     // brackets: a comment written after it could close it otherwise, and
-    // what follows that would be code ("//*/>").
-    if (k.kind == Kind::kBlockComment && k.has(lex::kCutByEnd)) {
+    // what follows that would be code ("//*/>"). Not where a splice stands
+    // in its "/*", as outside brackets: some readings may read no comment.
+    if (k.kind == Kind::kBlockComment && k.has(lex::kCutByEnd) && spelled.starts_with("/*")) {
       out_.bytes("*/");
     } else if (k.has(lex::kCutByEnd)) {
       t_.facts_.openAtEnd = true;
