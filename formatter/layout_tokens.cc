@@ -393,7 +393,7 @@ bool LayoutTokens::opensModuleLine(std::string_view word) {
   const std::string_view next = text(n);
   switch (n.kind) {
     case Kind::kIdentifier:
-      return word != "export" || next == "import" || next == "module";
+      return word != "export" || next == "import" || next == "module" || next == "__import";
     case Kind::kPunctuator:
       if (word == "export") return false;
       // First on a line, "import" reads a file name from a "<" to its ">":

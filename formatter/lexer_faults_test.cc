@@ -201,6 +201,7 @@ TEST(LexerFaults, ModuleWordsStartNoLine) {
        .noNewLinesBeginWith = words},
       {.name = "import before a file name that begins with a digraph, after a label's :", .input = "a:::import<:>;\n",
        .options = kStyle3, .noNewLinesBeginWith = words},
+      {.name = "export before gcc's __import, after {", .input = "{export __import m;\n", .noNewLinesBeginWith = {"export"}},
       {.name = "first on a line, import before a \"<:\" with no \">\" on its line: the line end stays",
        .input = "import<:\n>;\n", .exact = "import<:\n>;\n"},
   });
