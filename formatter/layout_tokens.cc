@@ -402,6 +402,10 @@ bool LayoutTokens::opensModuleLine(std::string_view word) {
     case Kind::kStringLiteral:
     case Kind::kHeaderName:
       return word == "import";
+    case Kind::kBlockComment:
+      // What comes after the comment decides, and it is not at hand: the
+      // word stays where it is.
+      return true;
     default:
       return false;
   }

@@ -202,6 +202,7 @@ TEST(LexerFaults, ModuleWordsStartNoLine) {
       {.name = "import before a file name that begins with a digraph, after a label's :", .input = "a:::import<:>;\n",
        .options = kStyle3, .noNewLinesBeginWith = words},
       {.name = "export before gcc's __import, after {", .input = "{export __import m;\n", .noNewLinesBeginWith = {"export"}},
+      {.name = "import and a comment before its name, after }", .input = "}/**/import/**/b;\n", .noNewLinesBeginWith = words},
       {.name = "first on a line, import before a \"<:\" with no \">\" on its line: the line end stays",
        .input = "import<:\n>;\n", .exact = "import<:\n>;\n"},
   });
