@@ -159,10 +159,6 @@ TokenKind LayoutTokens::take() {
     }
     if (t.kind == Kind::kPunctuator) {
       atLineStart = false;
-      if (keepLineAfterImport_) {
-        keepLineAfterImport_ = false;
-        return finished(takeRestOfLine(takePeeked(), TK_OTHER));
-      }
       return finished(takePeekedPunctuator(t));
     }
     switch (t.kind) {
@@ -433,6 +429,10 @@ TokenKind LayoutTokens::takeOneChar(const lex::Token& t) {
 TokenKind LayoutTokens::takePeekedPunctuator(const lex::Token& t) {
   // Most operators are one character, which a table tells all about: taken
   // here, in take, with no call.
+  if (keepLineAfterImport_) {
+    keepLineAfterImport_ = false;
+    return takeRestOfLine(takePeeked(), TK_OTHER);
+  }
   const std::string_view spelled = text(t);
   if (spelled.size() == 1 && !t.has(lex::kKeepsLineEnd)) {
     const OneChar one = kOneChars[static_cast<unsigned char>(spelled[0]) & 127];
@@ -483,7 +483,7 @@ lex::Token LayoutTokens::takeToLineEnd(lex::Token last) {
       // line end: a continuation to some, a stray backslash to others), the
       // end of input is a stretch of its own: it goes with the line, or a
       // line end would come between the line and its backslash.
-      if (peek().kind == Kind::kEnd && peek().has(lex::kStretch)) return takePeeked();
+      if (endIsAStretch()) return takePeeked();
       // So is a line end that such a stretch ends in, where another line
       // follows ("\" and a tab, a line end, then an empty line).
       if (peek().has(lex::kStretch) && peek().has(lex::kSpliceBefore)) return takePeeked();
@@ -791,7 +791,7 @@ class LayoutTokens::Group {
     while (t_.peek().has(lex::kSkipped) && t_.peek().kind != Kind::kEnd) last = t_.takePeeked();
     // A stretch that runs to the end of input ends at the end itself, with
     // what stands before it ("\" and a tab, then the last line end).
-    if (t_.peek().kind == Kind::kEnd && t_.peek().has(lex::kStretch)) last = t_.takePeeked();
+    if (t_.endIsAStretch()) last = t_.takePeeked();
     out_.source(first.begin, last.end);
     at_ = last.end;
     lineRun_ = std::string::npos;
@@ -1010,7 +1010,7 @@ TokenKind LayoutTokens::takeSkippedGroup(const lex::Token& lineEnd) {
   // which the end cuts off), what stands before the end is the stretch's.
   // It is taken here: taken again as a stretch of its own, it would go out
   // twice.
-  if (peek().kind == Kind::kEnd && peek().has(lex::kStretch)) end = std::max(end, takePeeked().end);
+  if (endIsAStretch()) end = std::max(end, takePeeked().end);
   state_.tokenStore.assign(lexer_.text(begin, end));
   lexer_.keepFrom(lex::Lexer::kNoKeep);
   setStored();

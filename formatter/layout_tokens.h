@@ -114,6 +114,9 @@ class LayoutTokens {
     state_.tokenText = text;
   }
   bool backslashEndsInput();
+  /// Whether the next token is the end of input as a stretch of its own: a
+  /// stretch that runs to the end ends there, with what stands before it.
+  bool endIsAStretch() { return peek().kind == lex::Kind::kEnd && peek().has(lex::kStretch); }
   void setStored() { state_.tokenText = state_.tokenStore; }
   /// Where a continuation's "\" stands in the gap before the next token.
   bool hashMayFollow(std::uint64_t afterBackslash);
